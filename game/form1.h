@@ -1,0 +1,45 @@
+// The game window's state and its four handlers. The rules live here and
+// nowhere else; they reach the screen, the keyboard's effects and the random
+// draws only through Platform.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace pukonbo {
+
+class Form1 final : public Form {
+ public:
+  explicit Form1(Platform& platform) : P(platform) {}
+
+  // Called once after the window and its sprites exist, before any tick or key.
+  void Form_Load();
+  // Called for every key press, repeats of a held key included.
+  void Form_KeyDown(int KeyCode, int Shift) override;
+  // Called for every key release.
+  void Form_KeyUp(int KeyCode, int Shift) override;
+  // Called once per tick; one call is one step of the whole game.
+  void Timer1_Timer() override;
+
+  // The game state: plain fields, read and written directly by the handlers.
+  int ZumikaX = 0, ZumikaY = 0, ZumikaDX = 0, ZumikaDY = 0;
+  int TerminalX = 0;
+  int BusX = 0, BusY = 0, BusDX = 0, BusDY = 0;
+  int FukumenX[2] = {}, FukumenY[2] = {}, FukumenDX[2] = {}, FukumenDY[2] = {};
+  int Slipped[2] = {};
+  int BananaX = 0, BananaY = 0;
+  int Score = 0;
+
+ private:
+  void BusStep();
+  // False when masked man i caught the bus and the game is over.
+  bool PursuitStep(int i);
+  void BananaCheck(int i);
+  // floor(n * r) == 1 for a fresh draw r: the shape of every chance in the rules.
+  bool Chance(int n);
+  void Show(Sprite s, Sprite source) { P.SetPicture(s, P.PictureOf(source)); }
+  bool Shows(Sprite s, Sprite source) const { return P.PictureOf(s) == P.PictureOf(source); }
+
+  Platform& P;
+};
+
+}  // namespace pukonbo

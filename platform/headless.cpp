@@ -1,0 +1,65 @@
+#include "platform/headless.h"
+
+#include "platform/random.h"
+
+namespace pukonbo {
+
+HeadlessPlatform::HeadlessPlatform() {
+  // Each sprite loads its own picture: its handle is its table position + 1,
+  // so separately loaded copies of one image are different pictures.
+  for (int i = 0; i < kSpriteCount; ++i) {
+    const SpriteInfo& info = SpriteTable()[i];
+    positions_[i] = {info.x, info.y};
+    pictures_[i] = info.image == Image::kNone ? Picture{} : Picture{i + 1};
+  }
+}
+
+std::optional<Sprite> HeadlessPlatform::LoadedFor(Picture p) {
+  if (p.handle < 1 || p.handle > kSpriteCount) return std::nullopt;
+  return static_cast<Sprite>(p.handle - 1);
+}
+
+void HeadlessPlatform::Move(Sprite s, int x, int y) {
+  positions_[Index(s)] = {x, y};
+  if (logging_) {
+    log_.push_back("Move " + std::string(Info(s).name) + " " + std::to_string(x) + " " +
+                   std::to_string(y));
+  }
+}
+
+void HeadlessPlatform::SetPicture(Sprite s, Picture p) {
+  pictures_[Index(s)] = p;
+  if (logging_) {
+    const auto from = LoadedFor(p);
+    log_.push_back("SetPicture " + std::string(Info(s).name) + " " +
+                   (from ? std::string(Info(*from).name) : "none"));
+  }
+}
+
+void HeadlessPlatform::Print(int x, int y, std::string_view text) {
+  // Reuses the string's storage, so a tick allocates nothing here.
+  if (!text_) text_.emplace();
+  text_->assign(text);
+  text_at_ = {x, y};
+  ++text_count_;
+  if (logging_)
+    log_.push_back("Print " + std::to_string(x) + " " + std::to_string(y) + " " + *text_);
+}
+
+void HeadlessPlatform::MsgBox(std::string_view text, std::string_view title) {
+  box_ = Box{std::string(text), std::string(title)};
+  if (logging_) log_.push_back("MsgBox " + std::string(title) + ": " + std::string(text));
+}
+
+double HeadlessPlatform::Rnd() {
+  ++draws_;
+  if (!queue_.empty()) {
+    const double r = queue_.front();
+    queue_.pop_front();
+    return r;
+  }
+  if (generator_) return UniformDraw(*generator_);
+  return 0.0;
+}
+
+}  // namespace pukonbo

@@ -1,0 +1,76 @@
+// A platform without a window, for the replay tool and the tests: it keeps
+// what the game placed, showed and printed, and takes its random draws from
+// a queue, then from a seeded generator, else 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pukonbo {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  HeadlessPlatform();
+
+  void SetBackColor(Rgb colour) override { back_colour_ = colour; }
+  void Move(Sprite s, int x, int y) override;
+  Picture PictureOf(Sprite s) const override { return pictures_[Index(s)]; }
+  void SetPicture(Sprite s, Picture p) override;
+  void Print(int x, int y, std::string_view text) override;
+  void MsgBox(std::string_view text, std::string_view title) override;
+  void End() override { ended_ = true; }
+  void Randomize() override { ++randomized_; }
+  double Rnd() override;
+
+  // Script side
+  void QueueDraw(double r) { queue_.push_back(r); }
+  void Seed(std::uint32_t n) { generator_.emplace(n); }
+  // Every call as one line ("Move bus0 318 320"), for tests of call order.
+  void StartLog() { logging_ = true; }
+  const std::vector<std::string>& Log() const { return log_; }
+
+  struct Placement {
+    int x, y;
+  };
+  struct Box {
+    std::string text, title;
+  };
+
+  Placement Where(Sprite s) const { return positions_[Index(s)]; }
+  // The sprite a picture was loaded for, which names it; nullopt for none.
+  static std::optional<Sprite> LoadedFor(Picture p);
+  Rgb BackColour() const { return back_colour_; }
+  // The last line of text drawn and where; empty text before the first.
+  const std::optional<std::string>& Text() const { return text_; }
+  Placement TextAt() const { return text_at_; }
+  long TextCount() const { return text_count_; }
+  const std::optional<Box>& MessageBox() const { return box_; }
+  bool Ended() const { return ended_; }
+  int RandomizeCount() const { return randomized_; }
+  long long DrawCount() const { return draws_; }
+
+ private:
+  std::array<Placement, kSpriteCount> positions_{};
+  std::array<Picture, kSpriteCount> pictures_{};
+  Rgb back_colour_ = kCreatedGrey;
+  std::optional<std::string> text_;
+  Placement text_at_{};
+  long text_count_ = 0;
+  std::optional<Box> box_;
+  bool ended_ = false;
+  int randomized_ = 0;
+  std::deque<double> queue_;
+  std::optional<std::mt19937> generator_;
+  long long draws_ = 0;
+  bool logging_ = false;
+  std::vector<std::string> log_;
+};
+
+}  // namespace pukonbo

@@ -1,0 +1,58 @@
+// The services the game takes from the platform beneath it. The rules in
+// game/ see the world only through this interface; the SDL2 window and the
+// headless recorder both implement it. No platform type appears here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "scene/field.h"
+#include "scene/sprites.h"
+
+namespace pukonbo {
+
+// A loaded picture, shared by reference: two sprites show the same picture
+// exactly when their handles are equal. Handle 0 is "no picture".
+struct Picture {
+  int handle = 0;
+  friend constexpr bool operator==(Picture, Picture) = default;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Called by Form_Load: the colour of the client area wherever nothing covers it.
+  virtual void SetBackColor(Rgb colour) = 0;
+  // Called by the tick: shows sprite s with its top-left at (x, y) until placed again.
+  virtual void Move(Sprite s, int x, int y) = 0;
+  // The picture sprite s shows now.
+  virtual Picture PictureOf(Sprite s) const = 0;
+  // Lets sprite s show picture p; the picture is shared, never copied.
+  virtual void SetPicture(Sprite s, Picture p) = 0;
+  // Called by the tick: draws a line of text with its top-left at (x, y).
+  virtual void Print(int x, int y, std::string_view text) = 0;
+  // Called on game over: modal; returns when the player closes the box.
+  virtual void MsgBox(std::string_view text, std::string_view title) = 0;
+  // Called right after the game-over box: no handler runs after this.
+  virtual void End() = 0;
+  // Called once by Form_Load: seeds the random draws from the clock.
+  virtual void Randomize() = 0;
+  // A uniform draw r with 0 <= r < 1.
+  virtual double Rnd() = 0;
+};
+
+// What the platform drives: the key handlers and the timer of the window.
+class Form {
+ public:
+  virtual ~Form() = default;
+  virtual void Form_KeyDown(int KeyCode, int Shift) = 0;
+  virtual void Form_KeyUp(int KeyCode, int Shift) = 0;
+  virtual void Timer1_Timer() = 0;
+};
+
+// A whole number as decimal text, with a space in place of the sign when it
+// is not negative: 12 gives " 12", -3 gives "-3".
+std::string Str(int n);
+
+}  // namespace pukonbo

@@ -1,0 +1,75 @@
+// The real window: SDL2 stands in for the form run time. Sprites are drawn
+// with SDL's software renderer, the score line with SDL2_ttf, and a fixed
+// tick clock drives the game.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+typedef struct _TTF_Font TTF_Font;
+
+namespace pukonbo {
+
+// Ticks per second; movement is counted in ticks, never in elapsed time.
+inline constexpr int kTicksPerSecond = 64;
+
+class SdlPlatform final : public Platform {
+ public:
+  // Opens the window, hidden, with every sprite and picture; nullptr and a
+  // one-line reason in error when that cannot be done (no display, say).
+  static std::unique_ptr<SdlPlatform> Open(std::string& error);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  void SetBackColor(Rgb colour) override { back_colour_ = colour; }
+  void Move(Sprite s, int x, int y) override { sprites_[Index(s)].x = x, sprites_[Index(s)].y = y; }
+  Picture PictureOf(Sprite s) const override { return sprites_[Index(s)].picture; }
+  void SetPicture(Sprite s, Picture p) override { sprites_[Index(s)].picture = p; }
+  void Print(int x, int y, std::string_view text) override;
+  void MsgBox(std::string_view text, std::string_view title) override;
+  void End() override { running_ = false; }
+  void Randomize() override;
+  double Rnd() override;
+
+  // Shows the window and runs events and ticks until the game ends or the
+  // window is closed. Returns the exit status.
+  int Run(Form& form);
+
+ private:
+  SdlPlatform() = default;
+  bool Create(std::string& error);
+  void Dispatch(Form& form, const SDL_Event& event);
+  void Draw();
+
+  struct SpriteState {
+    int x = 0, y = 0;
+    Picture picture;
+  };
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  TTF_Font* font_ = nullptr;
+  // One texture per image and transparency; a picture handle names the
+  // sprite it was loaded for, so copies stay distinct pictures.
+  std::array<SDL_Texture*, 2 * kImageCount> textures_{};
+  std::array<SDL_Texture*, kSpriteCount + 1> texture_of_picture_{};
+  std::array<SpriteState, kSpriteCount> sprites_{};
+  Rgb back_colour_ = kCreatedGrey;
+  std::string text_;
+  int text_x_ = 0, text_y_ = 0;
+  SDL_Texture* text_texture_ = nullptr;
+  int text_w_ = 0, text_h_ = 0;
+  bool running_ = true;
+  struct Random;
+  std::unique_ptr<Random> random_;
+};
+
+}  // namespace pukonbo

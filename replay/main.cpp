@@ -1,0 +1,23 @@
+// pukonbo-replay [SCRIPT]: runs a script through the game's rules headless.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "replay/replay.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  if (argc > 2) {
+    std::cerr << "usage: pukonbo-replay [SCRIPT]\n";
+    return 2;
+  }
+  if (argc < 2 || std::strcmp(argv[1], "-") == 0) {
+    return pukonbo::RunReplay(std::cin, std::cout, std::cerr);
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  if (!file) {
+    std::cerr << "pukonbo-replay: cannot read " << argv[1] << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  return pukonbo::RunReplay(file, std::cout, std::cerr);
+}
