@@ -14,12 +14,16 @@ TEST(BananaDrop, NeedsAPoseAndARoadThatRunsTheWayItFaces) {
     int want_x, want_y;  // -100, -100: not dropped
   };
   const Case cases[] = {
-      {"left", kLeft, 32, 192, 0, 192},       {"left, too near the edge", kLeft, 24, 192, -100, -100},
+      {"left", kLeft, 32, 192, 0, 192},
+      {"left, too near the edge", kLeft, 24, 192, -100, -100},
       {"left, off its row", kLeft, 64, 200, -100, -100},
-      {"right", kRight, 288, 192, 320, 192},  {"right, too near the edge", kRight, 296, 192, -100, -100},
-      {"down", kDown, 128, 288, 128, 320},    {"down, too near the edge", kDown, 128, 296, -100, -100},
+      {"right", kRight, 288, 192, 320, 192},
+      {"right, too near the edge", kRight, 296, 192, -100, -100},
+      {"down", kDown, 128, 288, 128, 320},
+      {"down, too near the edge", kDown, 128, 296, -100, -100},
       {"down, off its column", kDown, 136, 64, -100, -100},
-      {"up", kUp, 128, 32, 128, 0},           {"up, too near the edge", kUp, 128, 24, -100, -100},
+      {"up", kUp, 128, 32, 128, 0},
+      {"up, too near the edge", kUp, 128, 24, -100, -100},
       {"up, off its column", kUp, 136, 192, -100, -100},
   };
   for (const Case& c : cases) {
@@ -130,9 +134,11 @@ TEST(Banana, HoldsOnlyOneManAtATime) {
   g.f.FukumenX[1] = 32;
   g.f.FukumenY[1] = 128;
   g.f.FukumenDX[1] = -2;
-  g.Tick(4);
-  EXPECT_EQ(g.f.Slipped[1], 0);
-  EXPECT_LT(g.f.FukumenX[1], 24);
+  for (int t = 0; t < 6; ++t) {
+    g.Tick();
+    EXPECT_EQ(g.f.Slipped[1], 0) << "tick " << t;
+  }
+  EXPECT_EQ(g.f.FukumenX[1], 20) << "walked over it";
 }
 
 TEST(Banana, ManZeroIsHeldFirstWhenBothArriveTogether) {

@@ -86,7 +86,11 @@ TEST(Pursuit, ChangesRoadOnlyOnTheTickHeWalksOntoACrossing) {
       {"bus on his own road", {62, 128, 2, 0}, 128, -100, kHalf, {64, 128, 2, 0}},
       {"walking off the column", {64, 128, 2, 0}, 320, -100, kHalf, {66, 128, 2, 0}},
       {"never onto the banana's column", {62, 128, 2, 0}, 320, 64, kHalf, {64, 128, 2, 0}},
-      {"down to y = 384 after a bus on the entry lane", {318, 320, 2, 0}, 352, -100, kHalf,
+      {"down to y = 384 after a bus on the entry lane",
+       {318, 320, 2, 0},
+       352,
+       -100,
+       kHalf,
        {320, 322, 2, 2}},
   };
   for (const Case& c : cases) {

@@ -43,9 +43,11 @@ TEST(StartUp, MovesNoSpriteAndHidesThePoseLibrary) {
     EXPECT_EQ(at.x, info.x) << info.name;
     EXPECT_EQ(at.y, info.y) << info.name;
   }
-  const std::pair<Sprite, std::pair<int, int>> shown[] = {
-      {zumika(0), {160, 192}}, {fukumen(0), {32, 128}}, {fukumen(1), {288, 0}},
-      {bus(0), {256, 320}},    {terminal, {320, 0}}};
+  const std::pair<Sprite, std::pair<int, int>> shown[] = {{zumika(0), {160, 192}},
+                                                          {fukumen(0), {32, 128}},
+                                                          {fukumen(1), {288, 0}},
+                                                          {bus(0), {256, 320}},
+                                                          {terminal, {320, 0}}};
   for (const auto& [s, at] : shown) {
     EXPECT_EQ(g.p.Where(s).x, at.first) << Info(s).name;
     EXPECT_EQ(g.p.Where(s).y, at.second) << Info(s).name;
@@ -102,10 +104,10 @@ TEST(Tick, RunsItsStepsInTheirFixedOrder) {
   Game g;
   g.p.StartLog();
   g.Tick();
-  const std::vector<std::string> expected = {
-      "Print 0 0 SCORE 0",    "Move zumika0 160 192", "Move terminal 320 0",
-      "Move bus0 318 320",    "Move fukumen0 32 128", "Move banana -100 -100",
-      "Move fukumen1 288 0",  "Move banana -100 -100"};
+  const std::vector<std::string> expected = {"Print 0 0 SCORE 0",    "Move zumika0 160 192",
+                                             "Move terminal 320 0",  "Move bus0 318 320",
+                                             "Move fukumen0 32 128", "Move banana -100 -100",
+                                             "Move fukumen1 288 0",  "Move banana -100 -100"};
   EXPECT_EQ(g.p.Log(), expected);
 }
 
@@ -150,8 +152,12 @@ TEST(Tick, HoldsThePlayerInsideTheFieldWithItsStepKept) {
 }
 
 TEST(NumberToText, PutsASpaceWhereANonNegativeNumberHasNoSign) {
-  const std::pair<int, const char*> cases[] = {
-      {0, " 0"}, {3, " 3"}, {12, " 12"}, {-3, "-3"}, {INT_MAX, " 2147483647"}, {INT_MIN, "-2147483648"}};
+  const std::pair<int, const char*> cases[] = {{0, " 0"},
+                                               {3, " 3"},
+                                               {12, " 12"},
+                                               {-3, "-3"},
+                                               {INT_MAX, " 2147483647"},
+                                               {INT_MIN, "-2147483648"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(Str(n), text) << n;
 }
 

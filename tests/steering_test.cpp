@@ -16,10 +16,14 @@ struct Press {
 
 Sprite PoseFor(int key) {
   switch (key) {
-    case kUp: return zumika(4);
-    case kDown: return zumika(3);
-    case kLeft: return zumika(2);
-    default: return zumika(1);
+    case kUp:
+      return zumika(4);
+    case kDown:
+      return zumika(3);
+    case kLeft:
+      return zumika(2);
+    default:
+      return zumika(1);
   }
 }
 
