@@ -12,7 +12,10 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "40-package: $*" >&2; exit 1; }
 
 # --- Menu entry and software-centre metadata, as written in the tree
-desktop-file-validate packaging/$app.desktop || fail "$app.desktop does not validate"
+# Hints count too: a hint is how it reports an entry that lands in no menu section.
+out=$(desktop-file-validate packaging/$app.desktop 2>&1) && [ -z "$out" ] ||
+  { echo "$out" >&2; fail "$app.desktop does not validate cleanly"; }
+grep -qx 'Categories=Game;ArcadeGame;' packaging/$app.desktop || fail "the menu entry is not in Game;ArcadeGame;"
 appstreamcli validate --no-net packaging/$app.metainfo.xml >"$tmp/as.log" 2>&1 ||
   { cat "$tmp/as.log" >&2; fail "$app.metainfo.xml does not validate"; }
 grep -qx 'Icon=pukonbo' packaging/$app.desktop || fail "the menu entry's icon is not 'pukonbo'"
@@ -56,6 +59,8 @@ installed=$(cd "$tmp/prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_
 desktop-file-validate "$tmp/prefix/share/applications/$app.desktop" || fail "the installed menu entry does not validate"
 
 # --- The manual page renders without warnings and names the keys.
+zcat "$tmp/prefix/share/man/man6/pukonbo.6.gz" | cmp -s - packaging/pukonbo.6 ||
+  fail "the installed pukonbo.6.gz is not packaging/pukonbo.6 (configure $build again)"
 MANWIDTH=80 man --warnings -l "$tmp/prefix/share/man/man6/pukonbo.6.gz" >"$tmp/man.txt" 2>"$tmp/man.err" ||
   fail "man cannot render pukonbo.6"
 [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "pukonbo.6 renders with warnings"; }
