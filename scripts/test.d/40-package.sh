@@ -44,6 +44,7 @@ done
 # --- Install into a scratch prefix: exactly these files, nothing more.
 expected="bin/pukonbo
 share/applications/$app.desktop
+share/doc/pukonbo/LICENSE
 share/doc/pukonbo/DejaVu-LICENSE
 share/icons/hicolor/128x128/apps/pukonbo.png
 share/icons/hicolor/256x256/apps/pukonbo.png
