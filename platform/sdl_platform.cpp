@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -55,6 +56,29 @@ void KeepOnlyCloseBox(SDL_Window* window) {
                   reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
+// X11 does not scale windows for us: on a dense screen take a whole factor
+// of the standard 96 dpi, as long as the window still fits. The desktop's
+// Xft.dpi setting says how dense the screen is; the monitor's size is the
+// fallback. Elsewhere (Wayland) the high-DPI drawable does this job.
+int X11ScaleFactor(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+  float dpi = 0;
+  if (const char* xft = XGetDefault(info.info.x11.display, "Xft", "dpi"))
+    dpi = std::strtof(xft, nullptr);
+  if (dpi <= 0 &&
+      SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) != 0) {
+    return 1;
+  }
+  SDL_Rect usable;
+  if (dpi <= 0 || SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0)
+    return 1;
+  const int by_dpi = static_cast<int>(dpi / 96.0f + 0.25f);
+  const int by_room = std::min(usable.w / kClientWidth, (usable.h - 64) / kClientHeight);
+  return std::max(1, std::min(by_dpi, by_room));
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(std::string& error) {
@@ -91,6 +115,10 @@ bool SdlPlatform::Create(std::string& error) {
   window_ =
       SDL_CreateWindow("Pukonbo ver1.00", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (const int scale = window_ ? X11ScaleFactor(window_) : 1; scale > 1) {
+    SDL_SetWindowSize(window_, scale * kClientWidth, scale * kClientHeight);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot open a window: ") + SDL_GetError();

@@ -27,7 +27,15 @@ geometry=$(xwininfo -id "$WIN")
 grep -q 'Width: 353$' <<<"$geometry" && grep -q 'Height: 354$' <<<"$geometry" ||
   fail "client area is not 353 x 354: $geometry"
 import -window "$WIN" "$SCRATCH/shot0.png"
-echo "ok: window 'Pukonbo ver1.00', 353 x 354"
+# Fixed size; only a close box (move and close, no minimize or maximize);
+# the hero's face as its 32 x 32 icon.
+hints=$(xprop -id "$WIN" WM_NORMAL_HINTS _MOTIF_WM_HINTS _NET_WM_ICON)
+grep -q 'minimum size: 353 by 354' <<<"$hints" && grep -q 'maximum size: 353 by 354' <<<"$hints" ||
+  fail "the window can be resized: $hints"
+grep -q '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a' <<<"$hints" ||
+  fail "the window asks for more than a close box: $(grep MOTIF <<<"$hints")"
+grep -q 'Icon (32 x 32)' <<<"$hints" || fail "no 32 x 32 window icon"
+echo "ok: window 'Pukonbo ver1.00', 353 x 354, fixed, close box only, with its icon"
 
 # Road pixels between blocks read the field grey (any of three, in case a
 # man has wandered onto one).
@@ -110,4 +118,20 @@ wait_exit "$GAME_PID" 1000; status=$?
 [ $status -eq 0 ] || fail "closing the box gave status $status"
 GAME_PID=""
 echo "ok: Return closes the box and the game ends with status 0"
+
+# --- A scaling desktop (Xft.dpi 192): the field doubles, crisp -----------------
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
+start_game
+geometry=$(xwininfo -id "$WIN")
+grep -q 'Width: 706$' <<<"$geometry" && grep -q 'Height: 708$' <<<"$geometry" ||
+  fail "at 192 dpi the client area is not 706 x 708: $geometry"
+import -window "$WIN" "$SCRATCH/double.png"
+# Every 2 x 2 block of the picture is one field pixel.
+convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
+differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
+"$WM_CLOSE" "$WIN"
+wait_exit "$GAME_PID" 1000 || fail "the doubled game did not close"
+GAME_PID=""
+xprop -root -remove RESOURCE_MANAGER
+echo "ok: at 192 dpi the field doubles to 706 x 708, crisp"
 echo "real window: all checks passed"
