@@ -129,6 +129,7 @@ bool SdlPlatform::Create(std::string& error) {
   SDL_RenderSetLogicalSize(renderer_, kClientWidth, kClientHeight);
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   KeepOnlyCloseBox(window_);
+  SDL_StopTextInput();  // keys only: no input method needed
 
   if (SDL_Surface* icon = LoadGif(IconFile(), true)) {
     SDL_SetWindowIcon(window_, icon);
