@@ -48,6 +48,16 @@ def tick_draws(rng, p_climb, p_turn, p_road):
     return words
 
 
+# Lines near the edge of the format; the tool and the model must agree on
+# which are accepted, and on the line that stops the script.
+BAD_LINES = ["jump", "tick 0", "tick 2147483648", "tick 2 3", "tick +2", "tick 007", "draws 1.0",
+             "draws 1", "draws 0.99999999999999999", "draws -0", "draws +0.5", "draws 5e-1",
+             "draws .5", "draws 0.", "draws nan", "draws 0,5", "down 65536", "down 0x25", "down 037",
+             "up 37 8", "up 37 -0", "seed -1", "seed 4294967296", "seed 4294967295", "draws",
+             "trace", "trace maybe", "state now", "TICK", "down", "up", "tick 2 # two",
+             "tick\r", "tick\x0b", "\ttick \t 2\t", "  # indented comment", "\t"]
+
+
 # Walks that bring the player onto the men's roads early, so that bananas
 # fall where the men walk: (128, 0) on man 1's road, (128, 128) on man 0's.
 PREFIXES = [
@@ -107,9 +117,8 @@ def make_script(index):
         elif extra < 0.09:
             lines.append("")
     lines.append("state")
-    if rng.random() < 0.05:
-        lines.append(rng.choice(["jump", "tick 0", "draws 1.0", "down 65536", "up 37 8", "seed -1",
-                                 "draws", "trace", "state now"]))
+    if rng.random() < 0.15:
+        lines.append(rng.choice(BAD_LINES))
         lines.append("state")
     return "\n".join(lines) + "\n"
 
@@ -166,7 +175,7 @@ def compare(tool, script):
     """Returns None when the tool and the model agree, else a description."""
     done = subprocess.run([tool, "-"], input=script, capture_output=True, text=True, timeout=60)
     out, err = io.StringIO(), io.StringIO()
-    status = model.run(script.splitlines(), out, err)
+    status = model.run(model.script_lines(script), out, err)
     tool_lines = done.stdout.splitlines()
     model_lines = out.getvalue().splitlines()
     for number, (t, m) in enumerate(zip(tool_lines, model_lines), 1):

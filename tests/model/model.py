@@ -303,8 +303,10 @@ class ScriptError(Exception):
     pass
 
 
-INTEGER = re.compile(r"[+-]?[0-9]+\Z")
-DECIMAL = re.compile(r"[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\Z")
+# Plain digits, with a decimal point for draws: no sign, no exponent, no hex.
+INTEGER = re.compile(r"[0-9]+\Z")
+DECIMAL = re.compile(r"([0-9]+\.?[0-9]*|\.[0-9]+)\Z")
+MAX_TICKS = 2**31 - 1
 
 
 def whole(word, low, high, what):
@@ -325,6 +327,18 @@ def real(word):
     return value
 
 
+WORD_GAP = re.compile(r"[ \t]+")
+
+
+def script_lines(text):
+    """Lines end at a newline; a carriage return before it is dropped, so
+    scripts written on Windows read the same."""
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return [line[:-1] if line.endswith("\r") else line for line in lines]
+
+
 def emit(out, obj):
     out.write(json.dumps(obj, separators=(",", ":")) + "\n")
 
@@ -334,7 +348,7 @@ def run(lines, out, err):
     game = Game()
     trace = False
     for number, line in enumerate(lines, 1):
-        words = line.split()
+        words = [w for w in WORD_GAP.split(line) if w]
         if not words or words[0].startswith("#"):
             continue
         command, args = words[0], words[1:]
@@ -359,7 +373,7 @@ def run(lines, out, err):
             elif command == "tick":
                 if len(args) > 1:
                     raise ScriptError("tick takes at most one number")
-                count = whole(args[0], 1, None, "tick count") if args else 1
+                count = whole(args[0], 1, MAX_TICKS, "tick count") if args else 1
                 for _ in range(count):
                     game.tick_count += 1
                     try:
@@ -392,14 +406,15 @@ def main(argv):
         sys.stderr.write("usage: model.py [SCRIPT]\n")
         return 2
     if len(argv) < 2 or argv[1] == "-":
-        return run(sys.stdin.read().splitlines(), sys.stdout, sys.stderr)
+        return run(script_lines(sys.stdin.buffer.read().decode("utf-8", "replace")), sys.stdout,
+                   sys.stderr)
     try:
-        with open(argv[1], encoding="utf-8") as f:
+        with open(argv[1], encoding="utf-8", errors="replace", newline="") as f:
             text = f.read()
     except OSError as error:
         sys.stderr.write("model.py: cannot read %s: %s\n" % (argv[1], error.strerror))
         return 2
-    return run(text.splitlines(), sys.stdout, sys.stderr)
+    return run(script_lines(text), sys.stdout, sys.stderr)
 
 
 if __name__ == "__main__":
