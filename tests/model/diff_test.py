@@ -15,6 +15,7 @@ pressed and released at random, with Z, other keys and shift states mixed in.
 """
 
 import argparse
+import glob
 import io
 import json
 import os
@@ -22,7 +23,8 @@ import random
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 import model  # noqa: E402
 
 ARROWS = [37, 38, 39, 40]
@@ -68,10 +70,30 @@ PREFIXES = [
 ]
 
 
+def golden_openings():
+    """The golden replays that run to their end: each steers the game into a
+    rare situation (both men at the banana, a bus on the top road...), a good
+    place to start random play from."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(HERE, "..", "replays", "*.script"))):
+        with open(path) as f:
+            lines = f.read().splitlines()
+        if not os.path.exists(path[:-len(".script")] + ".status"):
+            found.append(lines)
+    return found
+
+
+GOLDEN = golden_openings()
+
+
 def make_script(index):
     rng = random.Random(index)
     lines = ["# random script %d" % index]
-    lines += rng.choice(PREFIXES)
+    if GOLDEN and rng.random() < 0.3:
+        opening = rng.choice(GOLDEN)
+        lines += opening[:rng.randint(len(opening) // 2, len(opening))]
+    else:
+        lines += rng.choice(PREFIXES)
     if rng.random() < 0.4:
         return make_long_script(rng, lines)
     # Each script has its own taste, so some are busy with men, some with
