@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +80,16 @@ int X11ScaleFactor(SDL_Window* window) {
   return std::max(1, std::min(by_dpi, by_room));
 }
 
+// SDL wakes a waiting event loop by sending an event to the window over a
+// second connection; when the window has just been closed the server answers
+// that send with BadWindow, which Xlib's handler would turn into exit(1).
+// That one error is harmless; every other goes on to the previous handler.
+XErrorHandler previous_x_error_handler = nullptr;
+int IgnoreLateWakeups(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previous_x_error_handler ? previous_x_error_handler(display, error) : 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(std::string& error) {
@@ -99,6 +110,9 @@ bool SdlPlatform::Create(std::string& error) {
     error = "no display to open a window on (DISPLAY is not set)";
     return false;
   }
+  // Installed first, so that SDL's own handler, and its restoring of the
+  // previous one when it closes the display, hand errors on to this one.
+  previous_x_error_handler = XSetErrorHandler(IgnoreLateWakeups);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;

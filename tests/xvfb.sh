@@ -73,5 +73,9 @@ wait_exit() {
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$SCRATCH/stderr" ]; then
+    echo "the game wrote:" >&2
+    cat "$SCRATCH/stderr" >&2
+  fi
   exit 1
 }
