@@ -99,6 +99,17 @@ GAME_PID=""
 [ -s "$SCRATCH/stderr" ] && fail "the game wrote: $(cat "$SCRATCH/stderr")"
 echo "ok: the close box ends the game with status 0 within a second"
 
+# Again and again, closed at once: a close that races SDL's own wake-up of
+# its event loop once ended the game with status 1.
+for i in $(seq 20); do
+  start_game
+  "$WM_CLOSE" "$WIN"
+  wait_exit "$GAME_PID" 1000; status=$?
+  [ $status -eq 0 ] || fail "close number $i gave status $status"
+  GAME_PID=""
+done
+echo "ok: twenty quick closes, each with status 0"
+
 # --- Game over: nobody plays, a man catches the bus -----------------------------
 start_game
 BOX=$(window_id "GAME OVER" 60) || fail "no GAME OVER box within a minute"
