@@ -211,8 +211,10 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
 }
 
 int SdlPlatform::Run(Form& form) {
-  SDL_ShowWindow(window_);
+  SDL_ShowWindow(window_);  // returns once the window is mapped
+  if (on_mapped_) on_mapped_();
   Draw();
+  if (on_first_frame_) on_first_frame_();
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 period = frequency / kTicksPerSecond;
   Uint64 next = SDL_GetPerformanceCounter() + period;
