@@ -2,16 +2,17 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
 #include "platform/random.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_message_box.h"
+#include "scene/gif.h"
 #include "scene/pictures.h"
 
 namespace pukonbo {
@@ -28,10 +29,28 @@ namespace {
 constexpr SDL_Color kTextColour{40, 36, 32, 255};
 constexpr int kTextPoints = 12;
 
+// Our own GIFs, read without an image library: one less library and its
+// codecs to load, which shows in start-up time and memory.
 SDL_Surface* LoadGif(std::span<const unsigned char> file, bool transparent) {
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, "GIF") : nullptr;
-  if (surface && transparent) {
+  const std::optional<GifImage> gif = DecodeGif(file);
+  if (!gif) {
+    SDL_SetError("not a GIF this game reads");
+    return nullptr;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, gif->width, gif->height, 8, SDL_PIXELFORMAT_INDEX8);
+  if (!surface) return nullptr;
+  std::array<SDL_Color, 256> colours{};
+  for (std::size_t i = 0; i < gif->colours.size(); ++i) {
+    colours[i] = {gif->colours[i].r, gif->colours[i].g, gif->colours[i].b, 255};
+  }
+  SDL_SetPaletteColors(surface->format->palette, colours.data(), 0,
+                       static_cast<int>(gif->colours.size()));
+  for (int y = 0; y < gif->height; ++y) {
+    std::copy_n(gif->pixels.data() + y * gif->width, gif->width,
+                static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+  }
+  if (transparent) {
     SDL_SetColorKey(surface, SDL_TRUE,
                     SDL_MapRGB(surface->format, kFieldGrey.r, kFieldGrey.g, kFieldGrey.b));
   }
