@@ -10,3 +10,7 @@ for figure in "CPU s per s of play" "X server CPU s per s" "peak RSS" "window ma
   "ns per tick" "instructions per tick, seeded" "instructions per tick, replay"; do
   grep -q "$figure" <<<"$out" || { echo "50-bench: no '$figure' in the output" >&2; exit 1; }
 done
+if grep -qwiE -- '-?(nan|inf)' <<<"$out"; then
+  echo "50-bench: a figure came out as nan or inf" >&2
+  exit 1
+fi
