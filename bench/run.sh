@@ -49,7 +49,7 @@ trap cleanup EXIT
 # --- The machine -------------------------------------------------------------
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores;" \
   "SDL $(sdl2-config --version 2>/dev/null || echo '?');" \
-  "Xvfb $(Xvfb -version 2>&1 | sed -n 's/^X.Org X Server //p')"
+  "Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null || echo '?')"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- Side by side, under a private Xvfb --------------------------------------
@@ -78,7 +78,8 @@ run_one() {  # name pair program
     cat "$work/err" >&2
     exit 1
   fi
-  read -r user sys wall rss <"$work/time"
+  # The last line: time says first when the program ended on the signal.
+  read -r user sys wall rss < <(tail -n 1 "$work/time")
   echo "name=$name pair=$pair $(grep '^ticklog ' "$work/out" | cut -d' ' -f2-)" \
     "cpu_per_s=$(awk -v u="$user" -v s="$sys" -v w="$wall" 'BEGIN{printf "%.4f", (u+s)/w}')" \
     "x_cpu_per_s=$(awk -v a="$x0" -v b="$x1" -v hz="$hz" -v w="$wall" 'BEGIN{printf "%.4f", (b-a)/hz/w}')" \
@@ -143,32 +144,33 @@ bench_time=0.5
   --benchmark_format=console --benchmark_counters_tabular=false 2>/dev/null |
   awk '/^BM_Timer1_Timer/ { printf "Timer1_Timer on a platform that records nothing: %s ns per tick (%s ticks timed)\n", $2, $6 }'
 
-# Instructions per tick: the count of a long run less that of a short one,
-# over the difference in ticks, so start-up and exit cancel out.
-instructions() {  # command...
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" >/dev/null 2>"$work/cg.err"
+# Instructions per tick: callgrind counts only inside Timer1_Timer, calls
+# it makes included, and the count is divided by the ticks run.
+instructions() {  # function-to-show-too command...
+  local also=$1
+  shift
+  valgrind --tool=callgrind --toggle-collect='pukonbo::Form1::Timer1_Timer()' \
+    --callgrind-out-file="$work/cg.out" "$@" >/dev/null 2>"$work/cg.err"
   sed -n 's/^summary: *//p' "$work/cg.out"
+  callgrind_annotate --inclusive=yes "$work/cg.out" 2>/dev/null |
+    awk -v f="$also" 'index($0, f) { gsub(",", "", $1); print $1; exit }'
 }
-short_ticks=2000 long_ticks=20000
-[ "$short" = 1 ] && long_ticks=4000
-a=$(instructions "$build/bench/pukonbo-tick-bench" --ticks "$short_ticks")
-b=$(instructions "$build/bench/pukonbo-tick-bench" --ticks "$long_ticks")
-echo "instructions per tick, whole seeded games on a platform that records nothing:" \
-  "$(( (b - a) / (long_ticks - short_ticks) ))"
+ticks=20000
+[ "$short" = 1 ] && ticks=2000
+read -r total draws < <(instructions 'NullPlatform::Rnd()' "$build/bench/pukonbo-tick-bench" --ticks "$ticks" | xargs)
+echo "instructions per tick, seeded whole games on a platform that records nothing:" \
+  "$((total / ticks)) (of which the game's random draws: $((${draws:-0} / ticks)))"
 
-# A replay: the player walks round a block and drops the banana again and
-# again; with no draws queued nothing random fires, so the game never ends.
-replay_script() {  # laps (32 ticks each)
-  echo "down 37"; echo "tick 4"; echo "up 37"
-  for _ in $(seq "$1"); do
+# A replay: the player walks round a block and drops the banana, again and
+# again; no draws are queued, so nothing random fires and the game never ends.
+laps=$((ticks / 32))
+{
+  printf '%s\n' "down 37" "tick 4" "up 37"
+  for _ in $(seq "$laps"); do
     printf '%s\n' "down 38" "tick 8" "up 38" "down 39" "tick 8" "up 39" \
       "down 40" "tick 8" "up 40" "down 37" "tick 8" "up 37" "down 90" "up 90"
   done
-  echo "state"
-}
-replay_script $((short_ticks / 32)) >"$work/short.replay"
-replay_script $((long_ticks / 32)) >"$work/long.replay"
-a=$(instructions "$build/pukonbo-replay" "$work/short.replay")
-b=$(instructions "$build/pukonbo-replay" "$work/long.replay")
-echo "instructions per tick, replay of $((long_ticks / 32 * 32)) ticks on the headless platform:" \
-  "$(( (b - a) / ((long_ticks / 32 - short_ticks / 32) * 32) ))"
+} >"$work/walk.replay"
+read -r total printed < <(instructions 'HeadlessPlatform::Print' "$build/pukonbo-replay" "$work/walk.replay" | xargs)
+echo "instructions per tick, replay of $((4 + 32 * laps)) ticks on the headless platform:" \
+  "$((total / (4 + 32 * laps)))"
