@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 #include "platform/random.h"
@@ -86,8 +87,20 @@ bool SdlPlatform::Create(std::string& error) {
   // a few dozen 32 x 32 sprites it is both the cheapest and the quickest to start.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without a display SDL falls back to drivers that draw nowhere; say so
+  // instead of playing a game nobody can see. SDL_VIDEODRIVER still chooses.
+  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "no display to open a window on (DISPLAY is not set)";
+    return false;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (!driver_chosen && (driver == "offscreen" || driver == "dummy")) {
+    error = "no display to open a window on";
     return false;
   }
   if (TTF_Init() != 0) {

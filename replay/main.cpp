@@ -1,4 +1,5 @@
 // pukonbo-replay [SCRIPT]: runs a script through the game's rules headless.
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -19,5 +20,10 @@ int main(int argc, char** argv) {
     std::cerr << "pukonbo-replay: cannot read " << argv[1] << ": " << std::strerror(errno) << "\n";
     return 2;
   }
-  return pukonbo::RunReplay(file, std::cout, std::cerr);
+  const int status = pukonbo::RunReplay(file, std::cout, std::cerr);
+  if (file.bad()) {  // a directory opens, then fails on the first read
+    std::cerr << "pukonbo-replay: cannot read " << argv[1] << "\n";
+    return 2;
+  }
+  return status;
 }

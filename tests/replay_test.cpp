@@ -1,1 +1,132 @@
+// pukonbo-replay: what it prints for good scripts and how it refuses bad ones.
+#include "replay/replay.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace pukonbo {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome Replay(const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  const int status = RunReplay(in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+int Lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+TEST(Replay, RefusesABadLineNamingItAndKeepsWhatCameBefore) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"state\nfly\n", "line 2: unknown command 'fly'\n"},
+      {"state\n\n# note\ntick x\n", "line 4: tick count 'x' is not a whole number\n"},
+      {"state\ntick 0\n", "line 2: tick count 0 is out of range 1..2147483647\n"},
+      {"state\ntick -1\n", "line 2: tick count '-1' is not a whole number\n"},
+      {"state\ntick 1 2\n", "line 2: 'tick' has too many arguments\n"},
+      {"state\ndraws\n", "line 2: 'draws' is missing an argument\n"},
+      {"state\ndraws 1\n", "line 2: draw 1 is not below 1\n"},
+      {"state\ndraws 1.0\n", "line 2: draw 1.0 is not below 1\n"},
+      {"state\ndraws 0.5 -0.1\n", "line 2: draw '-0.1' is not a decimal number\n"},
+      {"state\ndraws nan\n", "line 2: draw 'nan' is not a decimal number\n"},
+      {"state\ndraws 1e-3\n", "line 2: draw '1e-3' is not a decimal number\n"},
+      {"state\ndraws 0..5\n", "line 2: draw '0..5' is not a decimal number\n"},
+      {"state\nseed 4294967296\n", "line 2: seed 4294967296 is out of range 0..4294967295\n"},
+      {"state\nseed\n", "line 2: 'seed' is missing an argument\n"},
+      {"state\ndown 65536\n", "line 2: key code 65536 is out of range 0..65535\n"},
+      {"state\nup 37 8\n", "line 2: shift 8 is out of range 0..7\n"},
+      {"state\ndown 37 1 2\n", "line 2: 'down' has too many arguments\n"},
+      {"state\nup\n", "line 2: 'up' is missing an argument\n"},
+      {"state\nstate now\n", "line 2: 'state' has too many arguments\n"},
+      {"state\ntrace maybe\n", "line 2: trace takes on or off, not 'maybe'\n"},
+      {"state\nTICK\n", "line 2: unknown command 'TICK'\n"},
+      {"state\ntick 99999999999999999999999\n",
+       "line 2: tick count 99999999999999999999999 is out of range 1..2147483647\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Replay(c.script);
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_EQ(r.err, c.error) << c.script;
+    EXPECT_EQ(Lines(r.out), 1) << c.script << ": the state line before the error stands";
+  }
+}
+
+TEST(Replay, AcceptsCommentsBlankLinesTabsAndCrlf) {
+  const Outcome r = Replay("# a comment\n\n   \t\n  # indented comment\r\ntick\t2\r\n\tstate \n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Lines(r.out), 1);
+  EXPECT_NE(r.out.find("{\"tick\":2,\"draws\":14,"), std::string::npos) << r.out;
+}
+
+TEST(Replay, PrintsTheStartStateExactly) {
+  const Outcome r = Replay("state\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"tick\":0,\"draws\":0,\"ZumikaX\":160,\"ZumikaY\":192,\"ZumikaDX\":0,\"ZumikaDY\":0,"
+      "\"TerminalX\":320,\"BusX\":320,\"BusY\":320,\"BusDX\":-2,\"BusDY\":0,"
+      "\"FukumenX\":[32,288],\"FukumenY\":[128,0],\"FukumenDX\":[0,0],\"FukumenDY\":[0,0],"
+      "\"Slipped\":[0,0],\"BananaX\":-100,\"BananaY\":-100,\"Score\":0,\"text\":null,"
+      "\"sprites\":{\"zumika0\":{\"x\":160,\"y\":192,\"picture\":\"zumika0\"},"
+      "\"terminal\":{\"x\":320,\"y\":0,\"picture\":\"terminal\"},"
+      "\"bus0\":{\"x\":256,\"y\":320,\"picture\":\"bus0\"},"
+      "\"fukumen0\":{\"x\":32,\"y\":128,\"picture\":\"fukumen0\"},"
+      "\"fukumen1\":{\"x\":288,\"y\":0,\"picture\":\"fukumen1\"},"
+      "\"banana\":{\"x\":448,\"y\":0,\"picture\":\"banana\"}},"
+      "\"kabe\":[\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\","
+      "\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\",\"ki\",\"ie\","
+      "\"ki\"]}\n");
+}
+
+TEST(Replay, TracesEveryTickWhileOn) {
+  const Outcome r = Replay(
+      "trace on\n"
+      "tick 2\n"
+      "trace off\n"
+      "down 39\n"
+      "state\n");
+  EXPECT_EQ(Lines(r.out), 3);
+  EXPECT_NE(r.out.find("\"picture\":\"zumika1\""), std::string::npos);
+}
+
+TEST(Replay, EndsAtGameOverWithTheScoreAndReadsNoFurther) {
+  // A seeded game plays itself out within a few thousand ticks.
+  const Outcome r = Replay("seed 1\ntrace on\ntick 100000\nthis line is never read\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::size_t last = r.out.rfind("{\"gameover\":{\"tick\":");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(r.out.find("\"title\":\"GAME OVER\",\"text\":\"SCORE", last), std::string::npos);
+  EXPECT_EQ(r.out.back(), '\n');
+  // One state line per finished tick, none for the tick that ended it.
+  const int tick = std::stoi(r.out.substr(last + 20));
+  EXPECT_EQ(Lines(r.out), tick);
+}
+
+TEST(Replay, DrawsComeFromTheQueueThenTheSeedThenZero) {
+  const Outcome zero = Replay("tick 50\nstate\n");
+  EXPECT_NE(zero.out.find("\"FukumenX\":[32,288]"), std::string::npos) << "nothing fires";
+  const Outcome a = Replay("seed 7\ntick 20\nstate\n");
+  const Outcome b = Replay("seed 7\ntick 20\nstate\n");
+  EXPECT_EQ(a.out, b.out) << "a seed replays exactly";
+  const Outcome queued = Replay("draws 0.5 0.5\nseed 7\ntick 20\nstate\n");
+  EXPECT_NE(queued.out, a.out);
+}
+
+}  // namespace
+}  // namespace pukonbo

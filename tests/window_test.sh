@@ -1,1 +1,113 @@
-exit 0
+#!/usr/bin/env bash
+# The real game in a real window under Xvfb: what only a real window shows.
+#   window_test.sh PUKONBO WM_CLOSE
+set -uo pipefail
+GAME=$1
+WM_CLOSE=$2
+. "$(dirname "$0")/xvfb.sh"
+
+start_game() {
+  "$GAME" 2>"$SCRATCH/stderr" &
+  GAME_PID=$!
+  WIN=$(window_id "Pukonbo ver1.00" 10) || fail "no window titled 'Pukonbo ver1.00'"
+}
+
+# No display: one clear line and status 1.
+(unset DISPLAY; "$GAME" 2>"$SCRATCH/nodisplay"); status=$?
+[ $status -eq 1 ] || fail "without a display the status is $status, not 1"
+[ "$(wc -l <"$SCRATCH/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$SCRATCH/nodisplay")"
+grep -q '^pukonbo: ' "$SCRATCH/nodisplay" || fail "without a display: $(cat "$SCRATCH/nodisplay")"
+echo "ok: no display gives: $(cat "$SCRATCH/nodisplay")"
+
+start_xvfb || exit 1
+
+# --- The town, its window, the keys, the close box ---------------------------
+start_game
+geometry=$(xwininfo -id "$WIN")
+grep -q 'Width: 353$' <<<"$geometry" && grep -q 'Height: 354$' <<<"$geometry" ||
+  fail "client area is not 353 x 354: $geometry"
+import -window "$WIN" "$SCRATCH/shot0.png"
+echo "ok: window 'Pukonbo ver1.00', 353 x 354"
+
+# Road pixels between blocks read the field grey (any of three, in case a
+# man has wandered onto one).
+grey=0
+for at in "208 100" "80 228" "336 164"; do
+  [ "$(pixel "$SCRATCH/shot0.png" $at)" = "198,198,198" ] && grey=$((grey + 1))
+done
+[ $grey -ge 1 ] || fail "no road pixel reads 198,198,198"
+# A tree block and a house block differ.
+crop "$SCRATCH/shot0.png" 32x32+32+32 "$SCRATCH/tree.png"
+crop "$SCRATCH/shot0.png" 32x32+96+32 "$SCRATCH/house.png"
+differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
+# Dark text at the top left: the score line.
+dark=$(convert "$SCRATCH/shot0.png" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)
+[ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
+echo "ok: road grey, tree and house differ, $dark dark score-line pixels"
+
+# Right arrow held then released: the player walks along its row and stops.
+# The hero is found by his shirt's blue, the bus by its orange: colours no
+# other sprite has.
+SHIRT='#3C78E0'
+BUS='#F7941E'
+# A quick catch can end the game mid-check and cover the field with its box:
+# then the check is started again in a new game.
+steer_once() {
+  hero0=$(box_of "$SCRATCH/shot0.png" "$SHIRT" 353x32+0+192)
+  bus0=$(box_of "$SCRATCH/shot0.png" "$BUS")
+  xdotool keydown Right
+  sleep 0.15
+  xdotool keyup Right
+  sleep 0.1
+  import -window "$WIN" "$SCRATCH/shot1.png"
+  sleep 0.25
+  import -window "$WIN" "$SCRATCH/shot2.png"
+  window_id "GAME OVER" 0 >/dev/null && return 2
+  hero1=$(box_of "$SCRATCH/shot1.png" "$SHIRT" 353x32+0+192)
+  hero2=$(box_of "$SCRATCH/shot2.png" "$SHIRT" 353x32+0+192)
+  bus2=$(box_of "$SCRATCH/shot2.png" "$BUS")
+  [ -n "$hero0" ] && [ -n "$hero1" ] || fail "the hero is not on his row: '$hero0' '$hero1'"
+  x0=${hero0#*+}; x0=${x0%+*}
+  x1=${hero1#*+}; x1=${x1%+*}
+  [ "$x1" -gt "$x0" ] || fail "the player did not move right: $hero0 then $hero1"
+  [ "$hero1" = "$hero2" ] || fail "the player did not stop: $hero1 then $hero2"
+  [ -n "$bus2" ] && [ "$bus0" != "$bus2" ] || fail "the bus does not move: '$bus0' then '$bus2'"
+  return 0
+}
+for try in 1 2 3 4 5; do
+  steer_once && break
+  [ $try -eq 5 ] && fail "every game ended before the steering check was done"
+  kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null
+  start_game
+  import -window "$WIN" "$SCRATCH/shot0.png"
+done
+echo "ok: the player walks from x $x0 to $x1 and stops; the bus drives ($bus0 to $bus2)"
+
+# The close box ends the program at once with status 0.
+"$WM_CLOSE" "$WIN"
+wait_exit "$GAME_PID" 1000; status=$?
+[ $status -eq 0 ] || fail "closing the window gave status $status"
+GAME_PID=""
+[ -s "$SCRATCH/stderr" ] && fail "the game wrote: $(cat "$SCRATCH/stderr")"
+echo "ok: the close box ends the game with status 0 within a second"
+
+# --- Game over: nobody plays, a man catches the bus -----------------------------
+start_game
+BOX=$(window_id "GAME OVER" 60) || fail "no GAME OVER box within a minute"
+import -window "$BOX" "$SCRATCH/box.png"
+# Read the box as a player does: its text, then the label inside the button
+# (the button's frame confuses the reader when read as a whole).
+convert "$SCRATCH/box.png" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
+text=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
+grep -Eq '^ ?SCORE [0-9]+ ?$' <<<"$text" || fail "the box reads '$text', not a score line"
+convert "$SCRATCH/box.png" -crop 76x24+82+71 +repage -scale 400% -colorspace Gray "$SCRATCH/ok.png"
+label=$(tesseract "$SCRATCH/ok.png" - --psm 7 2>/dev/null | tr -d ' \n')
+[ "$label" = "OK" ] || fail "the button reads '$label', not OK"
+echo "ok: the box reads '$text' with an OK button"
+kill -0 "$GAME_PID" || fail "the game ended before its box was closed"
+xdotool key Return
+wait_exit "$GAME_PID" 1000; status=$?
+[ $status -eq 0 ] || fail "closing the box gave status $status"
+GAME_PID=""
+echo "ok: Return closes the box and the game ends with status 0"
+echo "real window: all checks passed"

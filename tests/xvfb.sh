@@ -1,0 +1,77 @@
+# Shared by the real-window tests: a private Xvfb and small helpers to find,
+# grab and close the game's windows. Source it; it cleans up on exit.
+
+start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "cannot start Xvfb" >&2
+  return 1
+}
+
+cleanup_xvfb() {
+  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "${SCRATCH:-}" ] && rm -rf "$SCRATCH"
+  return 0
+}
+trap cleanup_xvfb EXIT
+SCRATCH=$(mktemp -d)
+
+# window_id NAME [SECONDS]: the id of the top-level window with that exact
+# name, waiting for it to map.
+window_id() {
+  local id deadline=$((SECONDS + ${2:-10}))
+  while [ $SECONDS -le $deadline ]; do
+    id=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name || index($0, name) { print $1; exit }')
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# pixel FILE X Y: "r,g,b" of one pixel.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# crop FILE WxH+X+Y OUT
+crop() { convert "$1" -crop "$2" +repage "$3"; }
+
+# box_of FILE COLOUR [CROP]: bounding box "WxH+X+Y" of the pixels of one
+# colour (within CROP, in its coordinates), or nothing when there are none.
+box_of() {
+  local box
+  box=$(convert "$1" ${3:+-crop "$3" +repage} -fill black +opaque "$2" -format '%@' info: 2>/dev/null)
+  case "$box" in 0x0*|"") ;; *) echo "$box" ;; esac
+}
+
+# differ A B: true when two images differ in any pixel.
+differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; }
+
+# wait_exit PID MILLISECONDS: the exit status, or 124 when still running then.
+wait_exit() {
+  local deadline=$(( $(date +%s%N) + $2 * 1000000 ))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$(date +%s%N)" -gt "$deadline" ] && return 124
+    sleep 0.02
+  done
+  wait "$1"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}

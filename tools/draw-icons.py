@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Draw the desktop icons: the 32 x 32 window icon and its whole-factor enlargements as PNGs.
+
+Reads the same text map and palette as the window icon (pictures/src/icon.txt, palette.txt) and
+writes packaging/icons/pukonbo-N.png for N = 32, 64, 128, 256. The background grey is
+transparent, as it is in the window icon. Each enlargement repeats every pixel N/32 times in both
+directions, so the pixel art stays crisp in menus and docks. Output is
+byte-for-byte the same on every run; scripts/test.d/40-package.sh checks the PNGs against
+pictures/icon.gif.
+
+Usage: python3 tools/draw-icons.py
+"""
+
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 32
+SCALES = (1, 2, 4, 8)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SRC = os.path.join(ROOT, "pictures", "src")
+OUT = os.path.join(ROOT, "packaging", "icons")
+
+
+def fail(message):
+    sys.exit(f"draw-icons: {message}")
+
+
+def read_palette(path):
+    """Return {char: RGBA bytes}; the first entry, the background, is fully transparent."""
+    colours = {}
+    with open(path, encoding="ascii") as f:
+        for num, line in enumerate(f.read().splitlines(), 1):
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            parts = line.split(None, 2)
+            if len(parts) < 2 or len(parts[0]) != 1 or len(parts[1]) != 6:
+                fail(f"{path}:{num}: expected 'CHAR RRGGBB', got {line!r}")
+            alpha = b"\0" if not colours else b"\xff"
+            colours[parts[0]] = bytes.fromhex(parts[1]) + alpha
+    return colours
+
+
+def read_icon(path, colours):
+    with open(path, encoding="ascii") as f:
+        rows = f.read().splitlines()
+    if len(rows) != SIZE or any(len(row) != SIZE for row in rows):
+        fail(f"{path}: expected {SIZE} rows of {SIZE} characters")
+    for y, row in enumerate(rows, 1):
+        for x, c in enumerate(row, 1):
+            if c not in colours:
+                fail(f"{path}:{y}:{x}: character {c!r} is not in the palette")
+    return [[colours[c] for c in row] for row in rows]
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png(pixels, scale):
+    """An 8-bit RGBA PNG, every source pixel repeated scale times across and down."""
+    side = SIZE * scale
+    raw = bytearray()
+    for row in pixels:
+        line = b"\0" + b"".join(rgba * scale for rgba in row)  # filter type 0 per scanline
+        raw += line * scale
+    header = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def main(argv):
+    if argv:
+        fail("usage: draw-icons.py")
+    try:
+        colours = read_palette(os.path.join(SRC, "palette.txt"))
+        pixels = read_icon(os.path.join(SRC, "icon.txt"), colours)
+    except (OSError, UnicodeDecodeError) as e:
+        fail(str(e))
+    os.makedirs(OUT, exist_ok=True)
+    for scale in SCALES:
+        path = os.path.join(OUT, f"pukonbo-{SIZE * scale}.png")
+        with open(path, "wb") as f:
+            f.write(png(pixels, scale))
+    print(f"wrote {len(SCALES)} icons to {OUT}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
