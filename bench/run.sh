@@ -59,8 +59,8 @@ xpid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "bench/run.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
-hz=$(getconf CLK_TCK)
-xcpu() { awk '{print $14 + $15}' "/proc/$xpid/stat"; }
+# The server's CPU time in ns: schedstat counts it exactly, stat in 10 ms ticks.
+xcpu() { cut -d' ' -f1 "/proc/$xpid/schedstat"; }
 
 # One run: one line of key=value figures appended to $work/runs.
 run_one() {  # name pair program
@@ -79,11 +79,15 @@ run_one() {  # name pair program
     exit 1
   fi
   # The last line: time says first when the program ended on the signal.
-  read -r user sys wall rss < <(tail -n 1 "$work/time")
-  echo "name=$name pair=$pair $(grep '^ticklog ' "$work/out" | cut -d' ' -f2-)" \
-    "cpu_per_s=$(awk -v u="$user" -v s="$sys" -v w="$wall" 'BEGIN{printf "%.4f", (u+s)/w}')" \
-    "x_cpu_per_s=$(awk -v a="$x0" -v b="$x1" -v hz="$hz" -v w="$wall" 'BEGIN{printf "%.4f", (b-a)/hz/w}')" \
-    "rss_mib=$(awk -v k="$rss" 'BEGIN{printf "%.1f", k/1024}')" >>"$work/runs"
+  # CPU per second of play: the program's own user + sys time from launch to
+  # exit, to the microsecond; /usr/bin/time gives the peak RSS and the wall time.
+  read -r _ _ wall rss < <(tail -n 1 "$work/time")
+  local figures
+  figures=$(grep '^ticklog ' "$work/out" | cut -d' ' -f2-)
+  echo "name=$name pair=$pair $figures" \
+    "cpu_per_s=$(awk -v f="$figures" 'BEGIN{n = split(f, kv, /[ =]/); for (i = 1; i < n; i += 2) v[kv[i]] = kv[i + 1]; printf "%.5f", v["cpu_s"] / v["alive_s"]}')" \
+    "x_cpu_per_s=$(awk -v a="$x0" -v b="$x1" -v w="$wall" 'BEGIN{printf "%.5f", (b - a) / 1e9 / w}')" \
+    "rss_mib=$(awk -v k="$rss" 'BEGIN{printf "%.2f", k/1024}')" >>"$work/runs"
 }
 
 echo "runs: $pairs pairs (game, floor), ${seconds} s each"

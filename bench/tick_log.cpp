@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace pukonbo::ticklog {
 namespace {
 
@@ -65,14 +67,20 @@ void Report(std::FILE* out, const char* program) {
   const double span_s = static_cast<double>(last_tick - first_tick) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
   const long intervals = ticks > 1 ? ticks - 1 : 0;
+  // CPU time to the microsecond, which /usr/bin/time rounds to 10 ms.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpu_s = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double alive_s = (NowUs() - launch.us) / 1e6;
   std::fprintf(out,
                "ticklog program=%s launch=%s mapped_ms=%.1f first_frame_ms=%.1f ticks=%ld "
                "ticks_per_s=%.3f interval_mean_ms=%.3f interval_sd_ms=%.3f "
-               "interval_min_ms=%.3f interval_max_ms=%.3f games=%ld\n",
+               "interval_min_ms=%.3f interval_max_ms=%.3f games=%ld cpu_s=%.6f alive_s=%.3f\n",
                program, launch.from_env ? "exec" : "main", mapped_ms, first_frame_ms, ticks,
                span_s > 0 ? intervals / span_s : 0.0, mean,
                intervals > 1 ? std::sqrt(m2 / (intervals - 1)) : 0.0, intervals ? shortest : 0.0,
-               longest, games);
+               longest, games, cpu_s, alive_s);
 }
 
 }  // namespace pukonbo::ticklog
