@@ -6,8 +6,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <cstdio>
 #include <span>
+#include <thread>
 
 #include "bench/tick_log.h"
 
@@ -112,9 +114,12 @@ int main(int, char**) {
   while (running) {
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) {
-      const Uint64 wait_ms = ((next - now) * 1000 + frequency - 1) / frequency;
+      const Uint64 wait_ms = (next - now) * 1000 / frequency;
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
+      if (wait_ms == 0) {
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds((next - now) * 1000000000 / frequency));
+      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
         do {
           if (event.type == SDL_QUIT) running = false;
         } while (running && SDL_PollEvent(&event));

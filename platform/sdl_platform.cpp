@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "platform/random.h"
 #include "platform/sdl_keys.h"
@@ -253,11 +254,15 @@ int SdlPlatform::Run(Form& form) {
   while (running_) {
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) {
-      // Sleep until the next tick is due, or until an event wakes us; rounding
-      // the wait up keeps us from spinning through the last millisecond.
-      const Uint64 wait_ms = ((next - now) * 1000 + frequency - 1) / frequency;
+      // Sleep until the next tick is due, or until an event wakes us. The
+      // event wait counts whole milliseconds: wait the whole ones, then sleep
+      // off the last fraction, so ticks are on time and nothing spins.
+      const Uint64 wait_ms = (next - now) * 1000 / frequency;
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
+      if (wait_ms == 0) {
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds((next - now) * 1000000000 / frequency));
+      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
         Dispatch(form, event);
         while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
       }
