@@ -2,7 +2,6 @@
 // tests in a fixed order; later tests see what earlier ones changed.
 #include "game/form1.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace pukonbo {
@@ -12,7 +11,9 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-bool Form1::Chance(int n) { return static_cast<int>(std::floor(n * P.Rnd())) == 1; }
+// A draw is never negative, so truncating n * r is its floor, and cheaper
+// than calling for one seven times a tick.
+bool Form1::Chance(int n) { return static_cast<int>(n * P.Rnd()) == 1; }
 
 void Form1::Form_Load() {
   P.Randomize();
@@ -42,7 +43,11 @@ void Form1::Form_Load() {
 }
 
 void Form1::Timer1_Timer() {
-  P.Print(0, 0, "SCORE" + Str(Score));
+  if (Score != score_line_of_) {
+    score_line_ = "SCORE" + Str(Score);
+    score_line_of_ = Score;
+  }
+  P.Print(0, 0, score_line_);
 
   // Player step, held inside the field
   ZumikaX = ZumikaX + ZumikaDX;

@@ -3,6 +3,8 @@
 // draws only through Platform.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace pukonbo {
@@ -40,6 +42,10 @@ class Form1 final : public Form {
   bool Shows(Sprite s, Sprite source) const { return P.PictureOf(s) == P.PictureOf(source); }
 
   Platform& P;
+  // The score line is printed every tick but changes only with the score:
+  // it is built again only then.
+  std::string score_line_;
+  int score_line_of_ = -1;
 };
 
 }  // namespace pukonbo

@@ -37,9 +37,10 @@ void HeadlessPlatform::SetPicture(Sprite s, Picture p) {
 }
 
 void HeadlessPlatform::Print(int x, int y, std::string_view text) {
-  // Reuses the string's storage, so a tick allocates nothing here.
+  // Reuses the string's storage, so a tick allocates nothing here; the line
+  // is mostly the same as the last one.
   if (!text_) text_.emplace();
-  text_->assign(text);
+  if (*text_ != text) text_->assign(text);
   text_at_ = {x, y};
   ++text_count_;
   if (logging_)

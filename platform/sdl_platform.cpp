@@ -2,7 +2,6 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 #include <X11/Xproto.h>
@@ -11,10 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "platform/random.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_message_box.h"
+#include "scene/gif.h"
 #include "scene/pictures.h"
 
 namespace pukonbo {
@@ -31,10 +32,28 @@ namespace {
 constexpr SDL_Color kTextColour{40, 36, 32, 255};
 constexpr int kTextPoints = 12;
 
+// Our own GIFs, read without an image library: one less library and its
+// codecs to load, which shows in start-up time and memory.
 SDL_Surface* LoadGif(std::span<const unsigned char> file, bool transparent) {
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  SDL_Surface* surface = rw ? IMG_LoadTyped_RW(rw, 1, "GIF") : nullptr;
-  if (surface && transparent) {
+  const std::optional<GifImage> gif = DecodeGif(file);
+  if (!gif) {
+    SDL_SetError("not a GIF this game reads");
+    return nullptr;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, gif->width, gif->height, 8, SDL_PIXELFORMAT_INDEX8);
+  if (!surface) return nullptr;
+  std::array<SDL_Color, 256> colours{};
+  for (std::size_t i = 0; i < gif->colours.size(); ++i) {
+    colours[i] = {gif->colours[i].r, gif->colours[i].g, gif->colours[i].b, 255};
+  }
+  SDL_SetPaletteColors(surface->format->palette, colours.data(), 0,
+                       static_cast<int>(gif->colours.size()));
+  for (int y = 0; y < gif->height; ++y) {
+    std::copy_n(gif->pixels.data() + y * gif->width, gif->width,
+                static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+  }
+  if (transparent) {
     SDL_SetColorKey(surface, SDL_TRUE,
                     SDL_MapRGB(surface->format, kFieldGrey.r, kFieldGrey.g, kFieldGrey.b));
   }
@@ -267,19 +286,25 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
 }
 
 int SdlPlatform::Run(Form& form) {
-  SDL_ShowWindow(window_);
+  SDL_ShowWindow(window_);  // returns once the window is mapped
+  if (on_mapped_) on_mapped_();
   Draw();
+  if (on_first_frame_) on_first_frame_();
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 period = frequency / kTicksPerSecond;
   Uint64 next = SDL_GetPerformanceCounter() + period;
   while (running_) {
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) {
-      // Sleep until the next tick is due, or until an event wakes us; rounding
-      // the wait up keeps us from spinning through the last millisecond.
-      const Uint64 wait_ms = ((next - now) * 1000 + frequency - 1) / frequency;
+      // Sleep until the next tick is due, or until an event wakes us. The
+      // event wait counts whole milliseconds: wait the whole ones, then sleep
+      // off the last fraction, so ticks are on time and nothing spins.
+      const Uint64 wait_ms = (next - now) * 1000 / frequency;
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
+      if (wait_ms == 0) {
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds((next - now) * 1000000000 / frequency));
+      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
         Dispatch(form, event);
         while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
       }

@@ -43,6 +43,12 @@ class SdlPlatform final : public Platform {
   // window is closed. Returns the exit status.
   int Run(Form& form);
 
+  // Told once the window is mapped and once its first frame is presented;
+  // only the measuring build listens.
+  void WatchStart(void (*mapped)(), void (*first_frame)()) {
+    on_mapped_ = mapped, on_first_frame_ = first_frame;
+  }
+
  private:
   SdlPlatform() = default;
   bool Create(std::string& error);
@@ -68,6 +74,8 @@ class SdlPlatform final : public Platform {
   SDL_Texture* text_texture_ = nullptr;
   int text_w_ = 0, text_h_ = 0;
   bool running_ = true;
+  void (*on_mapped_)() = nullptr;
+  void (*on_first_frame_)() = nullptr;
   struct Random;
   std::unique_ptr<Random> random_;
 };

@@ -85,7 +85,7 @@ grep -q "<release version=\"$version\"" packaging/$app.metainfo.xml ||
   fail "the metainfo has no release $version, the version being packaged"
 grep -q "\"Pukonbo $version\"" packaging/pukonbo.6 || fail "pukonbo.6 does not name version $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libc6; do
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libc6; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)

@@ -1,0 +1,65 @@
+#include "bench/measured_game.h"
+
+#include <cstdio>
+
+#include "bench/tick_log.h"
+#include "game/form1.h"
+
+namespace pukonbo {
+namespace {
+
+// The window's services as they are, except the game-over box and the end.
+class PlayOnPlatform final : public Platform {
+ public:
+  explicit PlayOnPlatform(SdlPlatform& window) : w_(window) {}
+  void SetBackColor(Rgb colour) override { w_.SetBackColor(colour); }
+  void Move(Sprite s, int x, int y) override { w_.Move(s, x, y); }
+  Picture PictureOf(Sprite s) const override { return w_.PictureOf(s); }
+  void SetPicture(Sprite s, Picture p) override { w_.SetPicture(s, p); }
+  void Print(int x, int y, std::string_view text) override { w_.Print(x, y, text); }
+  void MsgBox(std::string_view, std::string_view) override { caught = true; }
+  void End() override {}
+  void Randomize() override { w_.Randomize(); }
+  double Rnd() override { return w_.Rnd(); }
+
+  bool caught = false;
+
+ private:
+  SdlPlatform& w_;
+};
+
+// Times every tick and, after a catch, loads a new game before the next one.
+class MeasuredForm final : public Form {
+ public:
+  MeasuredForm(Form1& form, PlayOnPlatform& platform) : form_(form), platform_(platform) {}
+  void Form_KeyDown(int KeyCode, int Shift) override { form_.Form_KeyDown(KeyCode, Shift); }
+  void Form_KeyUp(int KeyCode, int Shift) override { form_.Form_KeyUp(KeyCode, Shift); }
+  void Timer1_Timer() override {
+    ticklog::Tick();
+    form_.Timer1_Timer();
+    if (platform_.caught) {
+      platform_.caught = false;
+      form_.Form_Load();
+      ticklog::NewGame();
+    }
+  }
+
+ private:
+  Form1& form_;
+  PlayOnPlatform& platform_;
+};
+
+}  // namespace
+
+int RunMeasured(SdlPlatform& window) {
+  PlayOnPlatform platform(window);
+  Form1 form(platform);
+  form.Form_Load();
+  MeasuredForm measured(form, platform);
+  window.WatchStart(ticklog::WindowMapped, ticklog::FirstFramePresented);
+  const int status = window.Run(measured);
+  ticklog::Report(stdout, "pukonbo-measure");
+  return status;
+}
+
+}  // namespace pukonbo

@@ -1,0 +1,112 @@
+// Once the game runs, a tick and a key press allocate nothing: every global
+// allocation in this program is counted while the window below is open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "game/form1.h"
+#include "platform/headless.h"
+
+namespace {
+bool counting = false;
+long allocations = 0;
+
+void* Allocate(std::size_t n) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* AllocateAligned(std::size_t n, std::align_val_t a) {
+  if (counting) ++allocations;
+  const std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace pukonbo {
+namespace {
+
+// Counts the allocations made while it lives.
+struct Counting {
+  Counting() { allocations = 0, counting = true; }
+  ~Counting() { counting = false; }
+  long Count() const { return allocations; }
+};
+
+TEST(AllocationTest, TheCounterSeesAnAllocation) {
+  long seen;
+  {
+    Counting c;
+    auto v = std::make_unique<std::vector<int>>(100, 1);
+    seen = c.Count();
+    EXPECT_EQ((*v)[99], 1);
+  }
+  EXPECT_GE(seen, 2);
+}
+
+// What the player does, one step every 16 ticks: walk every way, turn on
+// the spot and drop the banana.
+constexpr struct {
+  bool down;
+  int key;
+} kKeys[] = {{true, 37},  {false, 37}, {true, 38},  {false, 38}, {true, 90},
+             {false, 90}, {true, 39},  {false, 39}, {true, 40},  {true, 37},
+             {true, 90},  {false, 40}, {false, 37}, {false, 90}};
+
+// A thousand ticks of seeded games; a catch ends the game, and a new one is
+// set up outside the count (the game-over box is not part of a running game).
+TEST(AllocationTest, TicksAndKeysAllocateNothingOnceTheGameRuns) {
+  for (std::uint32_t seed : {1u, 7u, 2024u, 99991u}) {
+    SCOPED_TRACE(seed);
+    auto platform = std::make_unique<HeadlessPlatform>();
+    auto form = std::make_unique<Form1>(*platform);
+    auto start = [&] {
+      platform = std::make_unique<HeadlessPlatform>();
+      platform->Seed(seed++);
+      form = std::make_unique<Form1>(*platform);
+      form->Form_Load();
+      form->Timer1_Timer();
+    };
+    start();
+    long allocated = 0, games = 1;
+    for (int tick = 0; tick < 1000; ++tick) {
+      {
+        Counting c;
+        if (tick % 16 == 0) {
+          const auto& k = kKeys[tick / 16 % std::size(kKeys)];
+          if (k.down)
+            form->Form_KeyDown(k.key, 0);
+          else
+            form->Form_KeyUp(k.key, 0);
+        }
+        form->Timer1_Timer();
+        allocated += c.Count();
+      }
+      if (platform->Ended()) {
+        start();
+        ++games;
+      }
+    }
+    EXPECT_EQ(allocated, 0) << "over 1000 ticks in " << games << " games";
+  }
+}
+
+}  // namespace
+}  // namespace pukonbo
