@@ -99,8 +99,8 @@ std::string BrokenInvariant(Handler handler, const Before& before, const Form1& 
   return "";
 }
 
-CheckedGame::CheckedGame(unsigned seed) {
-  platform.Seed(seed);
+CheckedGame::CheckedGame(std::optional<unsigned> seed) {
+  if (seed) platform.Seed(*seed);
   const Before before = Remember(form, platform);
   form.Form_Load();
   loaded_ = BrokenInvariant(Handler::kLoad, before, form, platform);

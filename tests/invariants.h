@@ -3,6 +3,7 @@
 // runs, these must hold.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "game/form1.h"
@@ -28,8 +29,9 @@ std::string BrokenInvariant(Handler handler, const Before& before, const Form1& 
 // A headless game that checks the invariants after each handler it runs.
 class CheckedGame {
  public:
-  // Runs Form_Load; draws come from a generator seeded with seed.
-  explicit CheckedGame(unsigned seed);
+  // Runs Form_Load; draws come from a generator seeded with seed, or are 0
+  // (nothing random fires) without one, unless queued on the platform.
+  explicit CheckedGame(std::optional<unsigned> seed = std::nullopt);
   CheckedGame(const CheckedGame&) = delete;
   CheckedGame& operator=(const CheckedGame&) = delete;
 
