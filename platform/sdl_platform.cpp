@@ -7,6 +7,8 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "platform/random.h"
@@ -54,6 +56,14 @@ void KeepOnlyCloseBox(SDL_Window* window) {
                   reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
+// Xlib ends the process on a lost display with a message of its own; say it
+// in our words. It must not return (Xlib would exit), and _Exit skips the
+// exit handlers, which would talk to the dead connection again.
+int LostDisplay(Display*) {
+  std::fputs("pukonbo: lost the connection to the display\n", stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(std::string& error) {
@@ -88,6 +98,7 @@ bool SdlPlatform::Create(std::string& error) {
   SDL_RenderSetLogicalSize(renderer_, kClientWidth, kClientHeight);
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   KeepOnlyCloseBox(window_);
+  XSetIOErrorHandler(LostDisplay);
 
   if (SDL_Surface* icon = LoadGif(IconFile(), true)) {
     SDL_SetWindowIcon(window_, icon);
