@@ -32,9 +32,24 @@ trap cleanup EXIT
 fail() {
   echo "FAIL ($case_name): $*" >&2
   [ -s "$work/game.err" ] && sed 's/^/  game: /' "$work/game.err" | tail -n 40 >&2
+  [ -s "$work/valgrind.log" ] && sed 's/^/  valgrind: /' "$work/valgrind.log" | tail -n 60 >&2
   exit 1
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# True when the server that clients reach on display $1 is our Xvfb. Clients
+# try the abstract socket first, and an X server elsewhere on this machine
+# (another /tmp, same network) may hold that name while our lock and socket
+# files look free.
+reaches_our_xvfb() {
+  local inodes inode
+  inodes="$(awk -v p="@/tmp/.X11-unix/X$1" '$NF == p { print $7 }' /proc/net/unix)"
+  [ -z "$inodes" ] && return 0
+  for inode in $inodes; do
+    ls -l "/proc/$xvfb_pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
+  done
+  return 1
+}
 
 start_xvfb() {
   local n
@@ -45,15 +60,18 @@ start_xvfb() {
     display_number=$n
     export DISPLAY=":$n"
     for _ in $(seq 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && return 0
       kill -0 "$xvfb_pid" 2>/dev/null || break
+      if [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1; then
+        reaches_our_xvfb "$n" && return 0
+        break
+      fi
       sleep 0.05
     done
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
   done
-  fail "no free display among :90..:99 for Xvfb"
+  fail "no display among :90..:99 where Xvfb could start as the only server"
 }
 
 # The id of the window with this exact name, waiting up to $2 seconds.
@@ -71,7 +89,9 @@ find_window() {
 start_game() {
   "$@" 2>"$work/game.err" &
   game_pid=$!
-  main_window="$(find_window "Pukonbo ver1.00" "${WINDOW_WAIT:-20}")" || fail "the window never showed"
+  main_window="$(find_window "Pukonbo ver1.00" "${WINDOW_WAIT:-20}")" && return
+  kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "the game ended with status $? before its window showed"; }
+  fail "the window never showed"
 }
 
 # Waits for the game to end within $1 seconds; sets status and took_ms.
@@ -149,7 +169,7 @@ case "$case_name" in
     fail "every try ended in a game over before the check"
     ;;
   valgrind)
-    WINDOW_WAIT=120 start_game valgrind --leak-check=full --show-leak-kinds=definite \
+    WINDOW_WAIT=60 start_game valgrind --leak-check=full --show-leak-kinds=definite \
       --errors-for-leak-kinds=definite --error-exitcode=99 --num-callers=40 \
       ${suppressions:+--suppressions="$suppressions"} --log-file="$work/valgrind.log" "$game"
     sleep 3
