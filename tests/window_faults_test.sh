@@ -9,6 +9,7 @@
 #   valgrind             a short run under valgrind loses no block from our code
 #   lost_display         losing the X server ends the game with one line and status 1
 #   lost_display_at_game_over   the same while the box is open
+#   no_display           without a display the game refuses to start, in one line
 # "Ends" is bounded at a few seconds to tell an end from a hang; the time it
 # took is printed, not asserted: the machines are shared.
 set -uo pipefail
@@ -51,11 +52,17 @@ reaches_our_xvfb() {
   return 1
 }
 
+# The server never resets: resetting as its last client leaves, it turns new
+# clients away for a moment. It takes only clients with our cookie, so that
+# clients of other tests on this machine cannot reach it and close our windows.
 start_xvfb() {
   local n
+  export XAUTHORITY="$work/xauthority"
   for n in 90 91 92 93 94 95 96 97 98 99; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    : >"$XAUTHORITY"
+    xauth -q add ":$n" . "$(mcookie)"
+    Xvfb ":$n" -auth "$XAUTHORITY" -noreset -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     display_number=$n
     export DISPLAY=":$n"
@@ -117,6 +124,25 @@ expect_status() {
   [ "$status" -eq "$1" ] || fail "status $status, expected $1"
   echo "$case_name: status $status after ${took_ms} ms"
 }
+
+# Without a session bus, libdbus (through SDL) would launch one of its own
+# with dbus-launch, which joins our X server as a client of its own and
+# outlives the game; a desktop always has a bus, so none is used here.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus"
+
+if [ "$case_name" = no_display ]; then
+  # No server at all, then a display where nobody answers
+  for display in "" ":$((RANDOM % 1000 + 3000))"; do
+    DISPLAY="$display" "$game" 2>"$work/game.err" &
+    game_pid=$!
+    wait_end 10
+    expect_status 1
+    message="$(tail -n 1 "$work/game.err")"
+    [[ "$message" == "pukonbo: cannot open a window: "* ]] ||
+      fail "expected 'pukonbo: cannot open a window: ...' as the last line, got: $message"
+  done
+  exit 0
+fi
 
 start_xvfb
 case "$case_name" in
