@@ -81,6 +81,14 @@ bool SdlPlatform::Create(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // When no display answers, SDL falls back to a driver without a screen and
+  // the game would run unseen; refuse it unless it was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!std::getenv("SDL_VIDEODRIVER") && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    error = "cannot open a window: no display (is DISPLAY set to a running X server?)";
+    return false;
+  }
   if (TTF_Init() != 0) {
     error = std::string("cannot start the text renderer: ") + TTF_GetError();
     return false;
