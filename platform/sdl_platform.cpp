@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#include <X11/Xproto.h>
 
 #include <chrono>
 #include <cstdio>
@@ -64,6 +65,16 @@ int LostDisplay(Display*) {
   std::_Exit(1);
 }
 
+// SDL 2.26 wakes its own event wait by sending a message to one of our
+// windows, also to one destroyed a moment ago (the game-over box, or the
+// window at the end); Xlib's default handler would then end a clean close
+// with status 1. Any other error keeps Xlib's handling.
+XErrorHandler xlib_error_handler = nullptr;
+int IgnoreLateWakeup(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return xlib_error_handler ? xlib_error_handler(display, error) : 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(std::string& error) {
@@ -107,6 +118,7 @@ bool SdlPlatform::Create(std::string& error) {
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   KeepOnlyCloseBox(window_);
   XSetIOErrorHandler(LostDisplay);
+  xlib_error_handler = XSetErrorHandler(IgnoreLateWakeup);
 
   if (SDL_Surface* icon = LoadGif(IconFile(), true)) {
     SDL_SetWindowIcon(window_, icon);
