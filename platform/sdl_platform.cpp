@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -74,6 +75,14 @@ void KeepOnlyCloseBox(SDL_Window* window) {
                                   kBorder | kTitle | kMenu, 0, 0};
   XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+// Xlib ends the process on a lost display with a message of its own; say it
+// in our words. It must not return (Xlib would exit), and _Exit skips the
+// exit handlers, which would talk to the dead connection again.
+int LostDisplay(Display*) {
+  std::fputs("pukonbo: lost the connection to the display\n", stderr);
+  std::_Exit(1);
 }
 
 // X11 does not scale windows for us: on a dense screen take a whole factor
@@ -163,6 +172,7 @@ bool SdlPlatform::Create(std::string& error) {
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   KeepOnlyCloseBox(window_);
   SDL_StopTextInput();  // keys only: no input method needed
+  XSetIOErrorHandler(LostDisplay);
 
   if (SDL_Surface* icon = LoadGif(IconFile(), true)) {
     SDL_SetWindowIcon(window_, icon);

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Faults in the real window, under an Xvfb of our own:
+#   window_faults_test.sh CASE GAME CLOSE_WINDOW [SUPPRESSIONS]
+# CASE is one of:
+#   close_in_play        closing the window during play ends with status 0
+#   close_at_game_over   closing it while the "GAME OVER" box is open, too
+#   close_the_box        closing the box itself, too
+#   key_flood            a thousand key events in about a second leave the game ticking
+#   valgrind             a short run under valgrind loses no block from our code
+#   lost_display         losing the X server ends the game with one line and status 1
+#   lost_display_at_game_over   the same while the box is open
+#   no_display           without a display the game refuses to start, in one line
+# "Ends" is bounded at a few seconds to tell an end from a hang; the time it
+# took is printed, not asserted: the machines are shared.
+set -uo pipefail
+case_name="$1" game="$2" close_window="$3" suppressions="${4:-}"
+
+work="$(mktemp -d)"
+xvfb_pid="" game_pid="" display_number=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+# Kills our X server as a crash would; it leaves its socket and lock behind.
+crash_xvfb() {
+  kill -9 "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  rm -f "/tmp/.X11-unix/X$display_number" "/tmp/.X$display_number-lock"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  [ -s "$work/game.err" ] && sed 's/^/  game: /' "$work/game.err" | tail -n 40 >&2
+  [ -s "$work/valgrind.log" ] && sed 's/^/  valgrind: /' "$work/valgrind.log" | tail -n 60 >&2
+  exit 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# True when the server that clients reach on display $1 is our Xvfb. Clients
+# try the abstract socket first, and an X server elsewhere on this machine
+# (another /tmp, same network) may hold that name while our lock and socket
+# files look free.
+reaches_our_xvfb() {
+  local inodes inode
+  inodes="$(awk -v p="@/tmp/.X11-unix/X$1" '$NF == p { print $7 }' /proc/net/unix)"
+  [ -z "$inodes" ] && return 0
+  for inode in $inodes; do
+    ls -l "/proc/$xvfb_pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
+  done
+  return 1
+}
+
+# The server never resets: resetting as its last client leaves, it turns new
+# clients away for a moment. It takes only clients with our cookie, so that
+# clients of other tests on this machine cannot reach it and close our windows.
+start_xvfb() {
+  local n
+  export XAUTHORITY="$work/xauthority"
+  for n in 90 91 92 93 94 95 96 97 98 99; do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$XAUTHORITY"
+    xauth -q add ":$n" . "$(mcookie)"
+    Xvfb ":$n" -auth "$XAUTHORITY" -noreset -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display_number=$n
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      if [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1; then
+        reaches_our_xvfb "$n" && return 0
+        break
+      fi
+      sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  fail "no display among :90..:99 where Xvfb could start as the only server"
+}
+
+# The id of the window with this exact name, waiting up to $2 seconds.
+find_window() {
+  local name="$1" deadline=$(($(now_ms) + $2 * 1000)) id
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    id="$(xwininfo -root -tree 2>/dev/null | awk -v n="\"$name\":" 'index($0, n) { print $1; exit }')"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+start_game() {
+  "$@" 2>"$work/game.err" &
+  game_pid=$!
+  main_window="$(find_window "Pukonbo ver1.00" "${WINDOW_WAIT:-20}")" && return
+  kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "the game ended with status $? before its window showed"; }
+  fail "the window never showed"
+}
+
+# Waits for the game to end within $1 seconds; sets status and took_ms.
+wait_end() {
+  local from="$(now_ms)" deadline=$(($(now_ms) + $1 * 1000))
+  while kill -0 "$game_pid" 2>/dev/null; do
+    [ "$(now_ms)" -ge "$deadline" ] && fail "the game did not end within $1 s"
+    sleep 0.01
+  done
+  took_ms=$(($(now_ms) - from))
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+}
+
+game_over_box() {
+  find_window "GAME OVER" 60 || fail "no GAME OVER box within 60 s"
+}
+
+close() { "$close_window" "$1" || fail "could not send the close message to $1"; }
+
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "status $status, expected $1"
+  echo "$case_name: status $status after ${took_ms} ms"
+}
+
+# Without a session bus, libdbus (through SDL) would launch one of its own
+# with dbus-launch, which joins our X server as a client of its own and
+# outlives the game; a desktop always has a bus, so none is used here.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus"
+
+if [ "$case_name" = no_display ]; then
+  # No server at all, then a display where nobody answers
+  for display in "" ":$((RANDOM % 1000 + 3000))"; do
+    DISPLAY="$display" "$game" 2>"$work/game.err" &
+    game_pid=$!
+    wait_end 10
+    expect_status 1
+    message="$(tail -n 1 "$work/game.err")"
+    [[ "$message" == "pukonbo: cannot open a window: "* ]] ||
+      fail "expected 'pukonbo: cannot open a window: ...' as the last line, got: $message"
+  done
+  exit 0
+fi
+
+start_xvfb
+case "$case_name" in
+  close_in_play)
+    start_game "$game"
+    sleep 0.5
+    close "$main_window"
+    wait_end 5
+    expect_status 0
+    ;;
+  close_at_game_over | close_the_box)
+    start_game "$game"
+    box="$(game_over_box)"
+    sleep 0.2
+    if [ "$case_name" = close_at_game_over ]; then close "$main_window"; else close "$box"; fi
+    wait_end 5
+    expect_status 0
+    ;;
+  key_flood)
+    # A game may end by itself during the flood (nobody defends the bus);
+    # that shows nothing, so such a try is made again.
+    keys=()
+    for k in Left Up Right Down z z a Escape space Return Shift_L x F1 Tab 5; do keys+=("$k"); done
+    flood=()
+    for i in $(seq 0 999); do flood+=("${keys[$((i * 7 % ${#keys[@]}))]}"); done
+    for try in 1 2 3; do
+      start_game "$game"
+      xdotool windowfocus --sync "$main_window" 2>/dev/null || fail "cannot focus the window"
+      from="$(now_ms)"
+      xdotool key --delay 1 "${flood[@]}" || fail "xdotool could not send the keys"
+      echo "key_flood: 1000 key presses and releases sent in $(($(now_ms) - from)) ms"
+      kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "the game died in the flood (status $?)"; }
+      if ! find_window "GAME OVER" 0 >/dev/null; then
+        import -window "$main_window" "$work/a.png" && sleep 0.3 && import -window "$main_window" "$work/b.png" ||
+          fail "cannot take a screenshot of the window"
+        if ! find_window "GAME OVER" 0 >/dev/null; then
+          differ="$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)"
+          [ "${differ%% *}" != 0 ] || fail "the screen did not change after the flood: the game stopped ticking"
+          echo "key_flood: the game still ticks ($differ pixels changed in 0.3 s)"
+          close "$main_window"
+          wait_end 5
+          expect_status 0
+          exit 0
+        fi
+      fi
+      echo "key_flood: try $try ended in a game over; again"
+      close "$main_window"
+      wait_end 5
+    done
+    fail "every try ended in a game over before the check"
+    ;;
+  valgrind)
+    WINDOW_WAIT=60 start_game valgrind --leak-check=full --show-leak-kinds=definite \
+      --errors-for-leak-kinds=definite --error-exitcode=99 --num-callers=40 \
+      ${suppressions:+--suppressions="$suppressions"} --log-file="$work/valgrind.log" "$game"
+    sleep 3
+    close "$main_window"
+    wait_end 120
+    if [ "$status" -eq 99 ]; then
+      cat "$work/valgrind.log" >&2
+      fail "valgrind found definitely lost blocks or memory errors"
+    fi
+    grep -E 'definitely lost|ERROR SUMMARY' "$work/valgrind.log"
+    expect_status 0
+    ;;
+  lost_display | lost_display_at_game_over)
+    start_game "$game"
+    if [ "$case_name" = lost_display ]; then sleep 0.5; else game_over_box >/dev/null; fi
+    crash_xvfb
+    wait_end 5
+    expect_status 1
+    message="$(cat "$work/game.err")"
+    [ "$message" = "pukonbo: lost the connection to the display" ] ||
+      fail "expected one line 'pukonbo: lost the connection to the display', got: $message"
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
