@@ -133,21 +133,31 @@ bool SdlPlatform::Create(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without a display SDL falls back to drivers that draw nowhere; say so
   // instead of playing a game nobody can see. SDL_VIDEODRIVER still chooses.
-  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error = "no display to open a window on (DISPLAY is not set)";
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  const bool driver_chosen = set("SDL_VIDEODRIVER");
+  if (!driver_chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    error = "cannot open a window: no display (DISPLAY is not set)";
     return false;
   }
+  // Only X11 when there is no Wayland display, so that a failed X11
+  // connection is one clear line, not Wayland's complaints too.
+  if (!driver_chosen && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // Installed first, so that SDL's own handler, and its restoring of the
   // previous one when it closes the display, hand errors on to this one.
   previous_x_error_handler = XSetErrorHandler(IgnoreLateWakeups);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") +
+            (set("DISPLAY") && !set("WAYLAND_DISPLAY") && !driver_chosen
+                 ? "no X server answers at DISPLAY=" + std::string(std::getenv("DISPLAY"))
+                 : SDL_GetError());
     return false;
   }
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   if (!driver_chosen && (driver == "offscreen" || driver == "dummy")) {
-    error = "no display to open a window on";
+    error = "cannot open a window: no display answered (is DISPLAY set to a running X server?)";
     return false;
   }
   if (TTF_Init() != 0) {
