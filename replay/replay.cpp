@@ -20,6 +20,26 @@ struct BadLine {
   std::string reason;
 };
 
+// A word of the script as an error message shows it: control bytes escaped,
+// so a script cannot steer the terminal, and long words cut short.
+std::string Shown(std::string_view word) {
+  constexpr std::size_t kLongest = 40;
+  std::string shown;
+  for (std::size_t i = 0; i < word.size() && i < kLongest; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (word.size() > kLongest) shown += "...";
+  return shown;
+}
+
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
@@ -39,11 +59,11 @@ std::uint64_t Whole(std::string_view word, std::uint64_t lo, std::uint64_t hi, c
       !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
   auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
   if (!digits || ec == std::errc::invalid_argument || end != word.data() + word.size()) {
-    throw BadLine{std::string(what) + " '" + std::string(word) + "' is not a whole number"};
+    throw BadLine{std::string(what) + " '" + Shown(word) + "' is not a whole number"};
   }
   if (ec == std::errc::result_out_of_range || v < lo || v > hi) {
-    throw BadLine{std::string(what) + " " + std::string(word) + " is out of range " +
-                  std::to_string(lo) + ".." + std::to_string(hi)};
+    throw BadLine{std::string(what) + " " + Shown(word) + " is out of range " + std::to_string(lo) +
+                  ".." + std::to_string(hi)};
   }
   return v;
 }
@@ -58,16 +78,16 @@ double Draw(std::string_view word) {
     auto [end, ec] =
         std::from_chars(word.data(), word.data() + word.size(), r, std::chars_format::fixed);
     if (ec == std::errc() && end == word.data() + word.size()) {
-      if (r >= 1) throw BadLine{"draw " + std::string(word) + " is not below 1"};
+      if (r >= 1) throw BadLine{"draw " + Shown(word) + " is not below 1"};
       return r;
     }
   }
-  throw BadLine{"draw '" + std::string(word) + "' is not a decimal number"};
+  throw BadLine{"draw '" + Shown(word) + "' is not a decimal number"};
 }
 
 void Expect(const std::vector<std::string_view>& w, std::size_t least, std::size_t most) {
-  if (w.size() - 1 < least) throw BadLine{"'" + std::string(w[0]) + "' is missing an argument"};
-  if (w.size() - 1 > most) throw BadLine{"'" + std::string(w[0]) + "' has too many arguments"};
+  if (w.size() - 1 < least) throw BadLine{"'" + Shown(w[0]) + "' is missing an argument"};
+  if (w.size() - 1 > most) throw BadLine{"'" + Shown(w[0]) + "' has too many arguments"};
 }
 
 class Replay {
@@ -111,10 +131,10 @@ class Replay {
     } else if (cmd == "trace") {
       Expect(w, 1, 1);
       if (w[1] != "on" && w[1] != "off")
-        throw BadLine{"trace takes on or off, not '" + std::string(w[1]) + "'"};
+        throw BadLine{"trace takes on or off, not '" + Shown(w[1]) + "'"};
       trace_ = w[1] == "on";
     } else {
-      throw BadLine{"unknown command '" + std::string(cmd) + "'"};
+      throw BadLine{"unknown command '" + Shown(cmd) + "'"};
     }
     return true;
   }

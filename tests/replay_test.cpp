@@ -55,6 +55,10 @@ TEST(Replay, RefusesABadLineNamingItAndKeepsWhatCameBefore) {
       {"state\nstate now\n", "line 2: 'state' has too many arguments\n"},
       {"state\ntrace maybe\n", "line 2: trace takes on or off, not 'maybe'\n"},
       {"state\nTICK\n", "line 2: unknown command 'TICK'\n"},
+      {"state\n\x1b[2Jtick\n", "line 2: unknown command '\\x1b[2Jtick'\n"},
+      {"state\ntick 1\r2\n", "line 2: tick count '1\\x0d2' is not a whole number\n"},
+      {"state\nseed 12345678901234567890123456789012345678901234567890\n",
+       "line 2: seed 1234567890123456789012345678901234567890... is out of range 0..4294967295\n"},
       {"state\ntick 99999999999999999999999\n",
        "line 2: tick count 99999999999999999999999 is out of range 1..2147483647\n"},
   };
