@@ -1,12 +1,11 @@
 #include "bench/tick_log.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-
-#include <sys/resource.h>
 
 namespace pukonbo::ticklog {
 namespace {
