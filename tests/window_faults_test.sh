@@ -15,19 +15,20 @@
 set -uo pipefail
 case_name="$1" game="$2" close_window="$3" suppressions="${4:-}"
 
-work="$(mktemp -d)"
-xvfb_pid="" game_pid="" display_number=""
+. "$(dirname "$0")/xvfb.sh"
+work="$SCRATCH"
+game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$work"
 }
 # Kills our X server as a crash would; it leaves its socket and lock behind.
 crash_xvfb() {
-  kill -9 "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-  rm -f "/tmp/.X11-unix/X$display_number" "/tmp/.X$display_number-lock"
+  kill -9 "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  rm -f "/tmp/.X11-unix/X$XVFB_NUMBER" "/tmp/.X$XVFB_NUMBER-lock"
 }
 trap cleanup EXIT
 fail() {
@@ -37,49 +38,6 @@ fail() {
   exit 1
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# True when the server that clients reach on display $1 is our Xvfb. Clients
-# try the abstract socket first, and an X server elsewhere on this machine
-# (another /tmp, same network) may hold that name while our lock and socket
-# files look free.
-reaches_our_xvfb() {
-  local inodes inode
-  inodes="$(awk -v p="@/tmp/.X11-unix/X$1" '$NF == p { print $7 }' /proc/net/unix)"
-  [ -z "$inodes" ] && return 0
-  for inode in $inodes; do
-    ls -l "/proc/$xvfb_pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
-  done
-  return 1
-}
-
-# The server never resets: resetting as its last client leaves, it turns new
-# clients away for a moment. It takes only clients with our cookie, so that
-# clients of other tests on this machine cannot reach it and close our windows.
-start_xvfb() {
-  local n
-  export XAUTHORITY="$work/xauthority"
-  for n in 90 91 92 93 94 95 96 97 98 99; do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    : >"$XAUTHORITY"
-    xauth -q add ":$n" . "$(mcookie)"
-    Xvfb ":$n" -auth "$XAUTHORITY" -noreset -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    display_number=$n
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      if [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1; then
-        reaches_our_xvfb "$n" && return 0
-        break
-      fi
-      sleep 0.05
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  fail "no display among :90..:99 where Xvfb could start as the only server"
-}
 
 # The id of the window with this exact name, waiting up to $2 seconds.
 find_window() {
@@ -125,10 +83,6 @@ expect_status() {
   echo "$case_name: status $status after ${took_ms} ms"
 }
 
-# Without a session bus, libdbus (through SDL) would launch one of its own
-# with dbus-launch, which joins our X server as a client of its own and
-# outlives the game; a desktop always has a bus, so none is used here.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus"
 
 if [ "$case_name" = no_display ]; then
   # No server at all, then a display where nobody answers
@@ -144,7 +98,7 @@ if [ "$case_name" = no_display ]; then
   exit 0
 fi
 
-start_xvfb
+start_xvfb || fail "cannot start Xvfb"
 case "$case_name" in
   close_in_play)
     start_game "$game"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real game in a real window under Xvfb: what only a real window shows.
-#   window_test.sh PUKONBO WM_CLOSE
+#   window_test.sh PUKONBO CLOSE_WINDOW
 set -uo pipefail
 GAME=$1
-WM_CLOSE=$2
+CLOSE_WINDOW=$2
 . "$(dirname "$0")/xvfb.sh"
 
 start_game() {
@@ -92,7 +92,7 @@ done
 echo "ok: the player walks from x $x0 to $x1 and stops; the bus drives ($bus0 to $bus2)"
 
 # The close box ends the program at once with status 0.
-"$WM_CLOSE" "$WIN"
+"$CLOSE_WINDOW" "$WIN"
 wait_exit "$GAME_PID" 1000; status=$?
 [ $status -eq 0 ] || fail "closing the window gave status $status"
 GAME_PID=""
@@ -103,7 +103,7 @@ echo "ok: the close box ends the game with status 0 within a second"
 # its event loop once ended the game with status 1.
 for i in $(seq 20); do
   start_game
-  "$WM_CLOSE" "$WIN"
+  "$CLOSE_WINDOW" "$WIN"
   wait_exit "$GAME_PID" 1000; status=$?
   [ $status -eq 0 ] || fail "close number $i gave status $status"
   GAME_PID=""
@@ -140,7 +140,7 @@ import -window "$WIN" "$SCRATCH/double.png"
 # Every 2 x 2 block of the picture is one field pixel.
 convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
 differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
-"$WM_CLOSE" "$WIN"
+"$CLOSE_WINDOW" "$WIN"
 wait_exit "$GAME_PID" 1000 || fail "the doubled game did not close"
 GAME_PID=""
 xprop -root -remove RESOURCE_MANAGER

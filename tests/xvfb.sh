@@ -1,22 +1,56 @@
 # Shared by the real-window tests: a private Xvfb and small helpers to find,
 # grab and close the game's windows. Source it; it cleans up on exit.
 
-start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
+# True when the server that clients reach on display $1 is our Xvfb. Clients
+# try the abstract socket first, and an X server elsewhere on this machine
+# (another /tmp, same network) may hold that name while our lock and socket
+# files look free.
+reaches_our_xvfb() {
+  local inodes inode
+  inodes="$(awk -v p="@/tmp/.X11-unix/X$1" '$NF == p { print $7 }' /proc/net/unix)"
+  [ -z "$inodes" ] && return 0
+  for inode in $inodes; do
+    ls -l "/proc/$XVFB_PID/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
   done
-  echo "cannot start Xvfb" >&2
   return 1
 }
+
+# Starts a private Xvfb and points DISPLAY at it. The server never resets
+# (resetting as its last client leaves, it turns new clients away for a
+# moment) and takes only clients with our cookie, so that clients of other
+# tests on this machine cannot reach it and close our windows.
+start_xvfb() {
+  local n
+  export XAUTHORITY="$SCRATCH/xauthority"
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$XAUTHORITY"
+    xauth -q add ":$n" . "$(mcookie)"
+    Xvfb ":$n" -auth "$XAUTHORITY" -noreset -screen 0 1600x1200x24 -nolisten tcp \
+      >"$SCRATCH/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    XVFB_NUMBER=$n
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      if [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1; then
+        reaches_our_xvfb "$n" && return 0
+        break
+      fi
+      sleep 0.05
+    done
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+  done
+  echo "no display among :90..:140 where Xvfb could start as the only server" >&2
+  return 1
+}
+
+# Without a session bus, libdbus (through SDL) would launch one of its own
+# with dbus-launch, which joins our X server as a client of its own and
+# outlives the game; a desktop always has a bus, so none is used here.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus"
 
 cleanup_xvfb() {
   [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
