@@ -1,17 +1,14 @@
 // The one generator behind every random draw.
 #pragma once
 
-#include <cstdint>
 #include <random>
 
 namespace pukonbo {
 
-// A uniform real in [0, 1) with 53 random bits; unlike some library
-// distributions it can never round up to 1.
-inline double UniformDraw(std::mt19937& gen) {
-  const std::uint64_t hi = gen() >> 5;  // 27 bits
-  const std::uint64_t lo = gen() >> 6;  // 26 bits
-  return static_cast<double>(hi * 67108864u + lo) / 9007199254740992.0;
-}
+// A uniform real in [0, 1) from one 32-bit output: every rule only asks
+// whether floor(n * r) is 1 for n of 15 or less, so 32 bits are plenty, and
+// one output per draw halves the generator's share of a tick. Dividing by
+// 2^32 is exact and never reaches 1.
+inline double UniformDraw(std::mt19937& gen) { return gen() / 4294967296.0; }
 
 }  // namespace pukonbo

@@ -56,10 +56,8 @@ class MT19937:
         return y & 0xFFFFFFFF
 
     def real(self):
-        """A double in [0, 1) from 53 random bits of two outputs."""
-        a = self.next32()
-        b = self.next32()
-        return ((a >> 5) * 67108864 + (b >> 6)) / 9007199254740992.0
+        """A double in [0, 1) from one 32-bit output."""
+        return self.next32() / 4294967296.0
 
 
 class Sprite:
