@@ -9,13 +9,10 @@ inline constexpr int kClientWidth = 353;
 inline constexpr int kClientHeight = 354;
 
 inline constexpr int kSpriteSize = 32;
-inline constexpr int kRoadSpacing = 64;
 
 // Top-left of block k, counted row by row from the top left.
 inline constexpr int BlockX(int k) { return 32 + 64 * (k % 5); }
 inline constexpr int BlockY(int k) { return 32 + 64 * (k / 5); }
-
-inline constexpr bool OnRoadLine(int v) { return v % 64 == 0; }
 
 // RGB of the field once the game has started; also the key colour of every
 // transparent picture.
