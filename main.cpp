@@ -2,10 +2,7 @@
 #include <cstdio>
 
 #include "game/form1.h"
-#include "platform/sdl_platform.h"
-#ifdef PUKONBO_MEASURE
-#include "bench/measured_game.h"
-#endif
+#include "platform/sdl/window.h"
 
 int main() {
   std::string error;
@@ -14,11 +11,7 @@ int main() {
     std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
     return 1;
   }
-#ifdef PUKONBO_MEASURE
-  return pukonbo::RunMeasured(*platform);
-#else
   pukonbo::Form1 form(*platform);
   form.Form_Load();
   return platform->Run(form);
-#endif
 }

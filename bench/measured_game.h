@@ -4,7 +4,7 @@
 // printed at exit.
 #pragma once
 
-#include "platform/sdl_platform.h"
+#include "platform/sdl/window.h"
 
 namespace pukonbo {
 

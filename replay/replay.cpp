@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/form1.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace pukonbo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/form1.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 bool counting = false;

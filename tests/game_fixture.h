@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "game/form1.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace pukonbo {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/form1.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace pukonbo {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_message_box.h"
+#include "platform/sdl/message_box.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,5 +1,5 @@
 // Window, sprites, score line and the tick clock on SDL2. No game rule here.
-#include "platform/sdl_platform.h"
+#include "platform/sdl/window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "platform/random.h"
-#include "platform/sdl_keys.h"
-#include "platform/sdl_message_box.h"
+#include "platform/sdl/keys.h"
+#include "platform/sdl/message_box.h"
 #include "scene/gif.h"
 #include "scene/pictures.h"
 
