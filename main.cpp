@@ -1,11 +1,15 @@
-// Pukonbo: builds the window and the game, then hands over to the loop.
+// Pukonbo: reads the command line, builds the window and the game, then
+// hands over to the loop.
 #include "game/form1.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
 
-int main() {
+int main(int argc, char** argv) {
+  pukonbo::Options options;
+  if (const auto status = pukonbo::ReadOptions(argc, argv, options)) return *status;
   std::string error;
-  auto platform = pukonbo::SdlPlatform::Open(error);
+  auto platform = pukonbo::SdlPlatform::Open(options, error);
   if (!platform) {
     pukonbo::os::ReportFatal(error);
     return 1;

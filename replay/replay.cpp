@@ -90,51 +90,83 @@ void Expect(const std::vector<std::string_view>& w, std::size_t least, std::size
   if (w.size() - 1 > most) throw BadLine{"'" + Shown(w[0]) + "' has too many arguments"};
 }
 
+// A line as a command; throws BadLine.
+Command Read(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // scripts saved with CRLF
+  Command c;
+  const auto w = Words(line);
+  if (w.empty() || w[0][0] == '#') return c;
+  const std::string_view cmd = w[0];
+  if (cmd == "draws") {
+    Expect(w, 1, w.size());
+    c.kind = Command::Kind::kDraws;
+    for (std::size_t i = 1; i < w.size(); ++i) c.draws.push_back(Draw(w[i]));
+  } else if (cmd == "seed") {
+    Expect(w, 1, 1);
+    c.kind = Command::Kind::kSeed;
+    c.number = Whole(w[1], 0, 4294967295u, "seed");
+  } else if (cmd == "down" || cmd == "up") {
+    Expect(w, 1, 2);
+    c.kind = cmd == "down" ? Command::Kind::kDown : Command::Kind::kUp;
+    c.number = Whole(w[1], 0, 65535, "key code");
+    c.shift = w.size() > 2 ? static_cast<int>(Whole(w[2], 0, 7, "shift")) : 0;
+  } else if (cmd == "tick") {
+    Expect(w, 0, 1);
+    c.kind = Command::Kind::kTick;
+    c.number = w.size() > 1 ? Whole(w[1], 1, 2147483647, "tick count") : 1;
+  } else if (cmd == "state") {
+    Expect(w, 0, 0);
+    c.kind = Command::Kind::kState;
+  } else if (cmd == "trace") {
+    Expect(w, 1, 1);
+    if (w[1] != "on" && w[1] != "off")
+      throw BadLine{"trace takes on or off, not '" + Shown(w[1]) + "'"};
+    c.kind = w[1] == "on" ? Command::Kind::kTraceOn : Command::Kind::kTraceOff;
+  } else {
+    throw BadLine{"unknown command '" + Shown(cmd) + "'"};
+  }
+  return c;
+}
+
 class Replay {
  public:
   explicit Replay(std::ostream& out) : out_(out), form_(platform_) { form_.Form_Load(); }
 
-  // Runs one line; false once the game is over and nothing more may be read.
-  bool Run(std::string_view line) {
-    const auto w = Words(line);
-    if (w.empty() || w[0][0] == '#') return true;
-    const std::string_view cmd = w[0];
-    if (cmd == "draws") {
-      Expect(w, 1, w.size());
-      std::vector<double> rs;
-      for (std::size_t i = 1; i < w.size(); ++i) rs.push_back(Draw(w[i]));
-      for (double r : rs) platform_.QueueDraw(r);
-    } else if (cmd == "seed") {
-      Expect(w, 1, 1);
-      platform_.Seed(static_cast<std::uint32_t>(Whole(w[1], 0, 4294967295u, "seed")));
-    } else if (cmd == "down" || cmd == "up") {
-      Expect(w, 1, 2);
-      const int code = static_cast<int>(Whole(w[1], 0, 65535, "key code"));
-      const int shift = w.size() > 2 ? static_cast<int>(Whole(w[2], 0, 7, "shift")) : 0;
-      if (cmd == "down") form_.Form_KeyDown(code, shift);
-      if (cmd == "up") form_.Form_KeyUp(code, shift);
-    } else if (cmd == "tick") {
-      Expect(w, 0, 1);
-      const std::uint64_t n = w.size() > 1 ? Whole(w[1], 1, 2147483647, "tick count") : 1;
-      for (std::uint64_t i = 0; i < n; ++i) {
-        form_.Timer1_Timer();
-        ++ticks_;
-        if (platform_.Ended()) {
-          GameOver();
-          return false;
+  // Runs one command; false once the game is over and nothing more may be read.
+  bool Run(const Command& c) {
+    switch (c.kind) {
+      case Command::Kind::kNothing:
+        break;
+      case Command::Kind::kDraws:
+        for (double r : c.draws) platform_.QueueDraw(r);
+        break;
+      case Command::Kind::kSeed:
+        platform_.Seed(static_cast<std::uint32_t>(c.number));
+        break;
+      case Command::Kind::kDown:
+        form_.Form_KeyDown(static_cast<int>(c.number), c.shift);
+        break;
+      case Command::Kind::kUp:
+        form_.Form_KeyUp(static_cast<int>(c.number), c.shift);
+        break;
+      case Command::Kind::kTick:
+        for (std::uint64_t i = 0; i < c.number; ++i) {
+          form_.Timer1_Timer();
+          ++ticks_;
+          if (platform_.Ended()) {
+            GameOver();
+            return false;
+          }
+          if (trace_) State();
         }
-        if (trace_) State();
-      }
-    } else if (cmd == "state") {
-      Expect(w, 0, 0);
-      State();
-    } else if (cmd == "trace") {
-      Expect(w, 1, 1);
-      if (w[1] != "on" && w[1] != "off")
-        throw BadLine{"trace takes on or off, not '" + Shown(w[1]) + "'"};
-      trace_ = w[1] == "on";
-    } else {
-      throw BadLine{"unknown command '" + Shown(cmd) + "'"};
+        break;
+      case Command::Kind::kState:
+        State();
+        break;
+      case Command::Kind::kTraceOn:
+      case Command::Kind::kTraceOff:
+        trace_ = c.kind == Command::Kind::kTraceOn;
+        break;
     }
     return true;
   }
@@ -255,15 +287,24 @@ class Replay {
 
 }  // namespace
 
+bool ReadCommand(std::string_view line, Command& command, std::string& reason) {
+  try {
+    command = Read(line);
+    return true;
+  } catch (const BadLine& bad) {
+    reason = bad.reason;
+    return false;
+  }
+}
+
 int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
   Replay replay(out);
   std::string line;
   long long number = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // scripts saved with CRLF
     try {
-      if (!replay.Run(line)) break;
+      if (!replay.Run(Read(line))) break;
     } catch (const BadLine& bad) {
       out.flush();
       err << "line " << number << ": " << bad.reason << "\n";

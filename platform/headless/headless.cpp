@@ -1,7 +1,5 @@
 #include "platform/headless/headless.h"
 
-#include "platform/random.h"
-
 namespace pukonbo {
 
 HeadlessPlatform::HeadlessPlatform() {
@@ -54,13 +52,7 @@ void HeadlessPlatform::MsgBox(std::string_view text, std::string_view title) {
 
 double HeadlessPlatform::Rnd() {
   ++draws_;
-  if (!queue_.empty()) {
-    const double r = queue_.front();
-    queue_.pop_front();
-    return r;
-  }
-  if (generator_) return UniformDraw(*generator_);
-  return 0.0;
+  return script_draws_.Next();
 }
 
 }  // namespace pukonbo

@@ -5,13 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/random.h"
 
 namespace pukonbo {
 
@@ -30,8 +29,8 @@ class HeadlessPlatform final : public Platform {
   double Rnd() override;
 
   // Script side
-  void QueueDraw(double r) { queue_.push_back(r); }
-  void Seed(std::uint32_t n) { generator_.emplace(n); }
+  void QueueDraw(double r) { script_draws_.Queue(r); }
+  void Seed(std::uint32_t n) { script_draws_.Seed(n); }
   // Every call as one line ("Move bus0 318 320"), for tests of call order.
   void StartLog() { logging_ = true; }
   const std::vector<std::string>& Log() const { return log_; }
@@ -66,8 +65,7 @@ class HeadlessPlatform final : public Platform {
   std::optional<Box> box_;
   bool ended_ = false;
   int randomized_ = 0;
-  std::deque<double> queue_;
-  std::optional<std::mt19937> generator_;
+  ScriptedDraws script_draws_;
   long long draws_ = 0;
   bool logging_ = false;
   std::vector<std::string> log_;

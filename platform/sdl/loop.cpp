@@ -1,14 +1,64 @@
-// The loop: key events as they arrive, 64 ticks a second on the performance
-// counter, one frame after the ticks that were due, and sleep in between.
+// The loop: key and pad events as they arrive, 64 ticks a second on the
+// performance counter, one frame after the ticks that were due, and sleep in
+// between. The fullscreen keys are handled here and never reach the game.
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/playback.h"
 #include "platform/sdl/window.h"
+#include "replay/record.h"
 
 namespace pukonbo {
+
+// A pad's presses and releases, heard as keys.
+class SdlPlatform::PadKeys final : public KeySink {
+ public:
+  PadKeys(SdlPlatform& platform, Form& form) : platform_(platform), form_(form) {}
+  void KeyDown(int code) override { platform_.Press(form_, code, 0); }
+  void KeyUp(int code) override { platform_.Release(form_, code, 0); }
+
+ private:
+  SdlPlatform& platform_;
+  Form& form_;
+};
+
+void SdlPlatform::Press(Form& form, int code, int shift) {
+  if (recorder_) recorder_->Down(code, shift);
+  form.Form_KeyDown(code, shift);
+}
+
+void SdlPlatform::Release(Form& form, int code, int shift) {
+  if (recorder_) recorder_->Up(code, shift);
+  form.Form_KeyUp(code, shift);
+}
+
+bool SdlPlatform::WindowKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (key.type == SDL_KEYUP) {
+    if (sym == SDLK_F11) return true;
+    if (!enter || !enter_is_window_key_) return false;
+    enter_is_window_key_ = false;
+    return true;
+  }
+  // The Enter of Alt+Enter stays the window's while held, even once Alt is up.
+  if (enter && enter_is_window_key_) return true;
+  if (sym != SDLK_F11 && !(enter && (key.keysym.mod & KMOD_ALT))) return false;
+  if (enter) enter_is_window_key_ = true;
+  if (!key.repeat) ToggleFullscreen();
+  return true;
+}
+
+void SdlPlatform::ToggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Draw();
+}
 
 void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
   switch (event.type) {
@@ -16,17 +66,41 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
       running_ = false;
       break;
     case SDL_KEYDOWN:  // repeats of a held key are presses too
-      form.Form_KeyDown(VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
-      break;
     case SDL_KEYUP:
-      form.Form_KeyUp(VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
+      // A played game hears only its script.
+      if (WindowKey(event.key) || playback_) break;
+      if (event.type == SDL_KEYDOWN) {
+        Press(form, VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
+      } else {
+        Release(form, VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
+      }
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Draw();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Draw();
+      }
       break;
     default:
+      if (pads_) {
+        PadKeys keys(*this, form);
+        pads_->Handle(event, keys);
+      }
       break;
   }
+}
+
+void SdlPlatform::Tick(Form& form) {
+  if (playback_ && !playback_->BeforeTick(form, draws_)) {
+    script_over_ = true;
+    return;
+  }
+  if (pads_) {
+    PadKeys keys(*this, form);
+    pads_->BeforeTick(keys);
+  }
+  if (recorder_) recorder_->Tick();
+  form.Timer1_Timer();
 }
 
 int SdlPlatform::Run(Form& form) {
@@ -34,20 +108,36 @@ int SdlPlatform::Run(Form& form) {
   if (on_mapped_) on_mapped_();
   Draw();
   if (on_first_frame_) on_first_frame_();
+  // Pads once the field shows, as looking for them takes a moment; a played
+  // script hears none.
+  if (!playback_) {
+    pads_ = std::make_unique<Gamepads>();
+    pads_->Start();
+  }
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 period = frequency / kTicksPerSecond;
   Uint64 next = SDL_GetPerformanceCounter() + period;
   while (running_) {
+    SDL_Event event;
+    if (script_over_) {  // the last frame stays until the window is closed
+      if (SDL_WaitEvent(&event)) Dispatch(form, event);
+      continue;
+    }
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) {
       // Sleep until the next tick is due, or until an event wakes us. The
       // event wait counts whole milliseconds: wait the whole ones, then sleep
-      // off the last fraction, so ticks are on time and nothing spins.
+      // off the last fraction, so ticks are on time and nothing spins. With
+      // a pad plugged in, SDL's wait would wake every millisecond to read
+      // it: sleep to the tick instead and take the events then.
       const Uint64 wait_ms = (next - now) * 1000 / frequency;
-      SDL_Event event;
-      if (wait_ms == 0) {
+      const bool pad_plugged = pads_ && SDL_NumJoysticks() > 0;
+      if (wait_ms == 0 || pad_plugged) {
         std::this_thread::sleep_for(
             std::chrono::nanoseconds((next - now) * 1000000000 / frequency));
+        if (pad_plugged) {
+          while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
+        }
       } else if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
         Dispatch(form, event);
         while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
@@ -55,12 +145,20 @@ int SdlPlatform::Run(Form& form) {
       continue;
     }
     // The ticks that are due, a few at most, so a stall does not make the game race.
-    for (int due = 0; due < 4 && running_ && now >= next; ++due) {
-      form.Timer1_Timer();
+    for (int due = 0; due < 4 && running_ && !script_over_ && now >= next; ++due) {
+      Tick(form);
       next += period;
     }
     if (now >= next) next = now + period;
     if (running_) Draw();
+  }
+  pads_.reset();
+  if (recorder_) {
+    std::string error;
+    if (!recorder_->Close(error)) {
+      std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -115,11 +115,18 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
         // frames drawn before it first shows the window, and sends no expose.
         if (event.window.windowID == box_id) box.Draw(pressed);
         break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        // The pad's banana button is its OK.
+        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) return;
+        break;
       case SDL_KEYDOWN:
         // Keys close the box from either window; the game hears none of them.
+        // Alt+Enter is the fullscreen key, not OK.
         switch (event.key.keysym.sym) {
           case SDLK_RETURN:
           case SDLK_KP_ENTER:
+            if (event.key.keysym.mod & KMOD_ALT) break;
+            return;
           case SDLK_SPACE:
           case SDLK_ESCAPE:
             return;

@@ -10,9 +10,9 @@ struct SDL_Window;
 namespace pukonbo {
 
 // Shows text under title with one OK button, over parent, and returns when
-// the player closes it (OK, Enter, Space, Escape, its close box) or closes
-// parent. No event reaches the game meanwhile. When no box can be shown, the
-// text goes to stderr instead.
+// the player closes it (OK, Enter, Space, Escape, a pad's south button, its
+// close box) or closes parent. No event reaches the game meanwhile. When no
+// box can be shown, the text goes to stderr instead.
 void ShowModalBox(SDL_Window* parent, std::string_view text, std::string_view title);
 
 }  // namespace pukonbo

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
-#include "platform/random.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/message_box.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/render.h"
 #include "scene/gif.h"
@@ -22,14 +22,12 @@ namespace embedded {
 extern const std::span<const unsigned char> font_ttf;
 }
 
-struct SdlPlatform::Random {
-  std::mt19937 generator;
-};
-
 namespace {
 
 constexpr SDL_Color kTextColour{40, 36, 32, 255};
 constexpr int kTextPoints = 12;
+// Around the field when the window is larger than it (fullscreen).
+constexpr SDL_Color kBorder{0, 0, 0, 255};
 
 // Our own GIFs, read without an image library: one less library and its
 // codecs to load, which shows in start-up time and memory.
@@ -59,15 +57,36 @@ SDL_Surface* LoadGif(std::span<const unsigned char> file, bool transparent) {
   return surface;
 }
 
+// The factor asked for on the command line, or the largest one below it
+// that fits the screen, with the room for a title bar.
+int FittingScale(SDL_Window* window, int asked) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return asked;
+  const int room = std::max(1, std::min(usable.w / kClientWidth, (usable.h - 64) / kClientHeight));
+  if (asked <= room) return asked;
+  std::fprintf(stderr, "pukonbo: --scale %d does not fit the screen (%d x %d); using %d\n", asked,
+               usable.w, usable.h, room);
+  return room;
+}
+
 }  // namespace
 
+SdlPlatform::SdlPlatform() = default;
+
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(std::string& error) {
+  Options options;
+  return Open(options, error);
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Open(Options& options, std::string& error) {
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
-  if (!platform->Create(error)) return nullptr;
+  if (!platform->Create(options, error)) return nullptr;
   return platform;
 }
 
-bool SdlPlatform::Create(std::string& error) {
+bool SdlPlatform::Create(Options& options, std::string& error) {
+  recorder_ = std::move(options.record);
+  playback_ = std::move(options.play);
   if (!os::PrepareVideo(error)) {
     error = "cannot open a window: " + error;
     return false;
@@ -89,10 +108,16 @@ bool SdlPlatform::Create(std::string& error) {
   window_ =
       SDL_CreateWindow("Pukonbo ver1.00", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (const int scale = window_ ? os::ScaleFactor(window_) : 1; scale > 1) {
+  // The command line's factor wins over the desktop's.
+  const int scale = !window_            ? 1
+                    : options.scale > 0 ? FittingScale(window_, options.scale)
+                                        : os::ScaleFactor(window_);
+  if (scale > 1) {
     SDL_SetWindowSize(window_, scale * kClientWidth, scale * kClientHeight);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
+  if (window_ && options.fullscreen)
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (window_) renderer_ = CreateRenderer(window_);
   if (!renderer_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -137,11 +162,13 @@ bool SdlPlatform::Create(std::string& error) {
     error = std::string("cannot load the font: ") + TTF_GetError();
     return false;
   }
-  random_ = std::make_unique<Random>();
+  // Last, so that a game that cannot start leaves an older recording alone.
+  if (recorder_ && !recorder_->Start(error)) return false;
   return true;
 }
 
 SdlPlatform::~SdlPlatform() {
+  pads_.reset();
   if (text_texture_) SDL_DestroyTexture(text_texture_);
   for (SDL_Texture* texture : textures_) {
     if (texture) SDL_DestroyTexture(texture);
@@ -171,20 +198,40 @@ void SdlPlatform::Print(int x, int y, std::string_view text) {
 }
 
 void SdlPlatform::MsgBox(std::string_view text, std::string_view title) {
+  // The box may be the last thing the player sees: the game so far is saved first.
+  if (recorder_) recorder_->Flush();
   ShowModalBox(window_, text, title);
 }
 
 void SdlPlatform::Randomize() {
+  // A played script brings its own draws and seed.
+  if (playback_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  random_->generator.seed(static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+  const auto seed =
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  draws_.Seed(seed);
+  if (recorder_) recorder_->Seed(seed);
 }
 
-double SdlPlatform::Rnd() { return UniformDraw(random_->generator); }
+double SdlPlatform::Rnd() { return draws_.Next(); }
 
 void SdlPlatform::Draw() {
-  SDL_SetRenderDrawColor(renderer_, back_colour_.r, back_colour_.g, back_colour_.b, 255);
-  SDL_RenderClear(renderer_);
+  // The field at a whole factor, centred; plain border round it when the
+  // window is larger (fullscreen).
+  int w = 0, h = 0;
+  float sx = 1, sy = 1;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (w != static_cast<int>(sx * kClientWidth) || h != static_cast<int>(sy * kClientHeight)) {
+    SDL_SetRenderDrawColor(renderer_, kBorder.r, kBorder.g, kBorder.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, back_colour_.r, back_colour_.g, back_colour_.b, 255);
+    const SDL_Rect field{0, 0, kClientWidth, kClientHeight};
+    SDL_RenderFillRect(renderer_, &field);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, back_colour_.r, back_colour_.g, back_colour_.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   auto draw = [this](Sprite s) {
     const SpriteState& sprite = sprites_[Index(s)];
     SDL_Texture* texture = texture_of_picture_[sprite.picture.handle];

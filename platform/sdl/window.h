@@ -1,6 +1,7 @@
 // The real window: SDL2 stands in for the form run time. Sprites are drawn
 // with SDL's software renderer, the score line with SDL2_ttf, and a fixed
-// tick clock drives the game.
+// tick clock drives the game. Keys and gamepads reach the game, or a played
+// script does instead; a recording sees everything the game gets.
 #pragma once
 
 #include <array>
@@ -8,14 +9,21 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/random.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pukonbo {
+
+struct Options;
+class Recorder;
+class Playback;
+class Gamepads;
 
 // Ticks per second; movement is counted in ticks, never in elapsed time.
 inline constexpr int kTicksPerSecond = 64;
@@ -25,6 +33,9 @@ class SdlPlatform final : public Platform {
   // Opens the window, hidden, with every sprite and picture; nullptr and a
   // one-line reason in error when that cannot be done (no display, say).
   static std::unique_ptr<SdlPlatform> Open(std::string& error);
+  // The same, as the command line asks: scale, fullscreen, and a recording
+  // or a script to play, which the platform takes over from options.
+  static std::unique_ptr<SdlPlatform> Open(Options& options, std::string& error);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -40,7 +51,8 @@ class SdlPlatform final : public Platform {
   double Rnd() override;
 
   // Shows the window and runs events and ticks until the game ends or the
-  // window is closed. Returns the exit status.
+  // window is closed. Returns the exit status: 0, or 1 when the recording
+  // could not be written whole.
   int Run(Form& form);
 
   // Told once the window is mapped and once its first frame is presented;
@@ -50,10 +62,18 @@ class SdlPlatform final : public Platform {
   }
 
  private:
-  SdlPlatform() = default;
-  bool Create(std::string& error);
+  SdlPlatform();
+  bool Create(Options& options, std::string& error);
   void Dispatch(Form& form, const SDL_Event& event);
+  // Alt+Enter and F11: true when the key is the window's, never the game's.
+  bool WindowKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  // Every key press, repeat and release the game hears goes through these.
+  void Press(Form& form, int code, int shift);
+  void Release(Form& form, int code, int shift);
+  void Tick(Form& form);
   void Draw();
+  class PadKeys;
 
   struct SpriteState {
     int x = 0, y = 0;
@@ -74,10 +94,14 @@ class SdlPlatform final : public Platform {
   SDL_Texture* text_texture_ = nullptr;
   int text_w_ = 0, text_h_ = 0;
   bool running_ = true;
+  bool script_over_ = false;          // a played script has run out: nothing moves
+  bool enter_is_window_key_ = false;  // the Enter of Alt+Enter is held
   void (*on_mapped_)() = nullptr;
   void (*on_first_frame_)() = nullptr;
-  struct Random;
-  std::unique_ptr<Random> random_;
+  ScriptedDraws draws_;
+  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<Playback> playback_;
+  std::unique_ptr<Gamepads> pads_;
 };
 
 }  // namespace pukonbo

@@ -1,0 +1,129 @@
+#include "replay/record.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace pukonbo {
+namespace {
+
+// Ticks per second of play: the most a crash can lose.
+constexpr int kFlushEvery = 64;
+
+std::string Reason(const std::string& path) {
+  return "cannot write the recording " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+Recorder::~Recorder() {
+  std::string ignored;
+  if (file_) {
+    Close(ignored);
+  } else if (created_) {
+    std::remove(path_.c_str());
+  }
+}
+
+bool Recorder::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  // Appending creates a missing file and fails on a directory, a missing
+  // folder or a file we may not write, without touching what is there.
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  const bool existed = probe != nullptr;
+  if (probe) std::fclose(probe);
+  probe = std::fopen(path.c_str(), "ab");
+  if (!probe) {
+    error = Reason(path);
+    return false;
+  }
+  std::fclose(probe);
+  created_ = !existed;
+  return true;
+}
+
+bool Recorder::Start(std::string& error) {
+  file_ = std::fopen(path_.c_str(), "wb");
+  created_ = false;  // the game's own now, kept whatever happens
+  if (!file_) {
+    error = Reason(path_);
+    return false;
+  }
+  std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
+  constexpr char kHeader[] = "# pukonbo " PUKONBO_VERSION
+                             ": a recorded game. Play it with pukonbo --play FILE (in the window)\n"
+                             "# or pukonbo-replay FILE (the state as JSON Lines).\n";
+  Write(kHeader, sizeof kHeader - 1);
+  Flush();
+  if (failure_ == 0) return true;
+  errno = failure_;
+  error = Reason(path_);
+  return false;
+}
+
+void Recorder::Seed(std::uint32_t n) {
+  char line[32] = "seed ";
+  char* end = std::to_chars(line + 5, line + sizeof line - 1, n).ptr;
+  *end++ = '\n';
+  WriteTicks();
+  Write(line, end - line);
+}
+
+void Recorder::Key(const char* word, int code, int shift) {
+  char line[48];
+  const std::size_t n = std::strlen(word);
+  std::memcpy(line, word, n);
+  char* end = std::to_chars(line + n, line + 40, code).ptr;
+  if (shift != 0) {
+    *end++ = ' ';
+    end = std::to_chars(end, line + 46, shift).ptr;
+  }
+  *end++ = '\n';
+  WriteTicks();
+  Write(line, end - line);
+}
+
+void Recorder::Tick() {
+  ++pending_ticks_;
+  if (++ticks_since_flush_ >= kFlushEvery) Flush();
+}
+
+void Recorder::WriteTicks() {
+  if (pending_ticks_ == 0) return;
+  char line[32] = "tick";
+  char* end = line + 4;
+  if (pending_ticks_ > 1) {
+    *end++ = ' ';
+    end = std::to_chars(end, line + sizeof line - 1, pending_ticks_).ptr;
+  }
+  *end++ = '\n';
+  pending_ticks_ = 0;
+  Write(line, end - line);
+}
+
+void Recorder::Write(const char* text, std::size_t n) {
+  if (file_ && std::fwrite(text, 1, n, file_) != n) Failed();
+}
+
+void Recorder::Flush() {
+  ticks_since_flush_ = 0;
+  if (!file_) return;
+  WriteTicks();
+  if (std::fflush(file_) != 0) Failed();
+}
+
+bool Recorder::Close(std::string& error) {
+  if (!file_) return true;
+  Flush();
+  if (std::fclose(file_) != 0) Failed();
+  file_ = nullptr;
+  if (failure_ == 0) return true;
+  error = "the recording " + path_ + " is incomplete: " + std::strerror(failure_);
+  return false;
+}
+
+void Recorder::Failed() {
+  if (failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+}
+
+}  // namespace pukonbo

@@ -1,0 +1,56 @@
+// Writes a game as it is played, as a replay script: "seed N", then every
+// key press, repeat and release and every tick in the order the game got
+// them, so that pukonbo-replay plays it again to the same end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace pukonbo {
+
+class Recorder {
+ public:
+  Recorder() = default;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+  // Flushes and closes; removes a file that Open created when Start never came.
+  ~Recorder();
+
+  // Before any window opens: checks that path can be written, creating it if
+  // needed; false and a one-line reason when it cannot. An existing file is
+  // left as it is until Start, so a game that never starts clobbers nothing.
+  bool Open(const std::string& path, std::string& error);
+  // The game is about to start: the file is emptied (an existing one is
+  // replaced) and gets its header. False and a reason when it cannot be.
+  bool Start(std::string& error);
+
+  // Called by Randomize: the seed of the game's generator.
+  void Seed(std::uint32_t n);
+  // Called for every key press (repeats included) and release the game gets.
+  void Down(int code, int shift) { Key("down ", code, shift); }
+  void Up(int code, int shift) { Key("up ", code, shift); }
+  // Called right before every tick; runs of ticks are written as "tick N",
+  // and everything reaches the file at least once a second of play.
+  void Tick();
+  // Everything recorded so far goes to the file now.
+  void Flush();
+  // Flushes and closes; false and a reason when any write failed.
+  bool Close(std::string& error);
+
+ private:
+  void Key(const char* word, int code, int shift);
+  void Write(const char* text, std::size_t n);
+  void WriteTicks();
+  void Failed();
+
+  std::string path_;
+  bool created_ = false;
+  std::FILE* file_ = nullptr;
+  int failure_ = 0;         // errno of the first failed write
+  long pending_ticks_ = 0;  // not written yet
+  int ticks_since_flush_ = 0;
+  char buffer_[8192];  // the file's own buffer, so that writing allocates nothing
+};
+
+}  // namespace pukonbo
