@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The controls in the real window, under a private Xvfb:
+#   controls_test.sh CASE PUKONBO PUKONBO_REPLAY [GAMEPAD_TEST]
+# CASE is one of:
+#   scale       --scale 2 doubles the window, crisp; --scale wins over the
+#               desktop's density; a factor too large falls back, with a line
+#   fullscreen  under a window manager: --fullscreen covers the screen with
+#               the field centred at a whole factor; F11 and Alt+Enter switch,
+#               never reaching the game; the GAME OVER box shows on top
+#   record      a game played with xdotool is recorded; pukonbo-replay ends
+#               it at the same tick with the same text and places the sprites
+#               where the window showed them; --play ends it the same way;
+#               a script without a game over leaves its last frame standing
+#   gamepad     GAMEPAD_TEST, SDL's virtual joystick in the real window
+# A game may end by itself at any moment: a check that a GAME OVER box
+# spoils is started again in a new game.
+set -uo pipefail
+case_name=$1 GAME=$2 REPLAY=$3 GAMEPAD_TEST=${4:-}
+HERE=$(cd "$(dirname "$0")" && pwd)
+PICTURES="$HERE/../pictures/src"
+. "$HERE/xvfb.sh"
+start_xvfb || exit 1
+
+start_game() {  # ARGS...: starts the game and sets WIN
+  "$GAME" "$@" 2>"$SCRATCH/stderr" &
+  GAME_PID=$!
+  WIN=$(window_id "Pukonbo ver1.00" 10) || fail "no window for pukonbo $*"
+}
+stop_game() {  # SIGTERM is a quit, as the close box is
+  kill "$GAME_PID" 2>/dev/null
+  wait "$GAME_PID" 2>/dev/null
+  GAME_PID=""
+}
+# over STEP: true, with a note, when the game has ended before STEP.
+over() {
+  window_id "GAME OVER" 0 >/dev/null || return 1
+  echo "note: the game ended before ${1:-the check}; again in a new game"
+}
+size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+at_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "," y }'
+}
+# crisp FILE FACTOR: every FACTOR x FACTOR block of the picture is one colour.
+crisp() {
+  local size
+  size=$(identify -format '%wx%h' "$1")
+  convert "$1" -sample "$((${size%x*} / $2))x$((${size#*x} / $2))!" -sample "$size!" "$SCRATCH/resampled.png"
+  ! differ "$1" "$SCRATCH/resampled.png"
+}
+# Tries a check up to five times, each in a new game; the check returns 2
+# when the game ended too early for it.
+retry() {
+  local try
+  for try in 1 2 3 4 5; do
+    "$@"
+    case $? in
+      0) return 0 ;;
+      2) stop_game ;;
+      *) fail "$1" ;;
+    esac
+  done
+  fail "every game ended before '$1' was done"
+}
+
+case "$case_name" in
+scale)
+  double() {
+    start_game --scale 2
+    [ "$(size_of "$WIN")" = 706x708 ] || fail "--scale 2 gives $(size_of "$WIN"), not 706x708"
+    sleep 0.2
+    import -window "$WIN" "$SCRATCH/double.png"
+    over "the picture" && return 2
+    crisp "$SCRATCH/double.png" 2 || fail "the doubled field is not crisp"
+    stop_game
+  }
+  retry double
+  echo "ok: --scale 2 gives 706 x 708, crisp"
+
+  # A dense desktop would double it; the command line says 1.
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
+  start_game --scale=1
+  [ "$(size_of "$WIN")" = 353x354 ] || fail "at 192 dpi --scale 1 gives $(size_of "$WIN")"
+  stop_game
+  xprop -root -remove RESOURCE_MANAGER
+  echo "ok: --scale 1 wins over a desktop at 192 dpi"
+
+  # 8 x 353 does not fit 1600 x 1200; 3 is the largest that does.
+  start_game --scale 8
+  [ "$(size_of "$WIN")" = 1059x1062 ] || fail "--scale 8 gives $(size_of "$WIN"), not 1059x1062"
+  [ "$(cat "$SCRATCH/stderr")" = "pukonbo: --scale 8 does not fit the screen (1600 x 1200); using 3" ] ||
+    fail "--scale 8 said: $(cat "$SCRATCH/stderr")"
+  stop_game
+  echo "ok: --scale 8 falls back to 3 with one line: the window is 1059 x 1062"
+  ;;
+
+fullscreen)
+  # Fullscreen is the window manager's to grant: a small one that does it.
+  evilwm -fn fixed >"$SCRATCH/wm.log" 2>&1 &
+  WM_PID=$!
+  trap 'kill "$WM_PID" 2>/dev/null; cleanup_xvfb' EXIT
+  sleep 0.5
+  kill -0 "$WM_PID" || fail "the window manager did not start: $(cat "$SCRATCH/wm.log")"
+  # Where the field lies on a 1600 x 1200 screen: factor 3, centred.
+  FIELD=1059x1062+270+69
+  is_full() { [ "$(size_of "$WIN")" = 1600x1200 ] && [ "$(at_of "$WIN")" = 0,0 ]; }
+  wait_for() {  # CONDITION: up to 3 seconds
+    local i
+    for i in $(seq 30); do "$@" && return 0; sleep 0.1; done
+    return 1
+  }
+  toggle() {  # KEYS: pressed with the pointer over the game, so it has the focus
+    xdotool mousemove 800 600 sleep 0.1 key "$1"
+  }
+  full() {
+    start_game --fullscreen --record "$SCRATCH/full.rec"
+    wait_for is_full || fail "--fullscreen: the window is $(size_of "$WIN") at $(at_of "$WIN")"
+    sleep 0.3
+    import -window root "$SCRATCH/full.png"
+    over "the fullscreen picture" && return 2
+    [ "$(convert "$SCRATCH/full.png" -fill white +opaque black -fill black -opaque black -negate \
+      -format '%@' info:)" = "$FIELD" ] ||
+      fail "the field is not at $FIELD"
+    crop "$SCRATCH/full.png" "$FIELD" "$SCRATCH/field.png"
+    crisp "$SCRATCH/field.png" 3 || fail "the fullscreen field is not crisp"
+    toggle F11
+    wait_for eval '[ "$(size_of "$WIN")" = 353x354 ]' || { over F11 && return 2; fail "F11: the window is $(size_of "$WIN")"; }
+    toggle alt+Return
+    wait_for is_full || { over Alt+Enter && return 2; fail "Alt+Enter: the window is $(size_of "$WIN")"; }
+    over "the end of the switching" && return 2
+    return 0
+  }
+  retry full
+  echo "ok: --fullscreen covers 1600 x 1200 with the field at $FIELD, crisp; F11 and Alt+Enter switch"
+
+  # The game ends by itself; its box shows over the fullscreen field.
+  BOX=$(window_id "GAME OVER" 90) || fail "no GAME OVER box within 90 s"
+  is_full || fail "the game left fullscreen at its end"
+  sleep 0.3
+  import -window "$BOX" "$SCRATCH/box.png"
+  import -window root "$SCRATCH/screen.png"
+  read -r bw bh < <(identify -format '%w %h' "$SCRATCH/box.png")
+  IFS=, read -r bx by < <(at_of "$BOX")
+  crop "$SCRATCH/screen.png" "${bw}x${bh}+$bx+$by" "$SCRATCH/box-on-screen.png"
+  differ "$SCRATCH/box.png" "$SCRATCH/box-on-screen.png" && fail "the GAME OVER box is not on top"
+  toggle Return
+  wait_exit "$GAME_PID" 2000 || fail "closing the box gave status $?"
+  GAME_PID=""
+  # The window's keys never reached the game: no F11 (255), no Enter (13).
+  grep -Eq '^(down|up) (13|255)( |$)' "$SCRATCH/full.rec" && fail "the game heard F11 or Enter"
+  grep -q '^tick' "$SCRATCH/full.rec" || fail "nothing was recorded"
+  echo "ok: the GAME OVER box shows on top in fullscreen; the game heard neither F11 nor Enter"
+  ;;
+
+record)
+  REC="$SCRATCH/game.rec"
+  # ends TAG: the box of a game that ended, read and placed against the replay.
+  check_end() {
+    local tag=$1 status
+    BOX=$(window_id "GAME OVER" 90) || fail "$tag: no GAME OVER box within 90 s"
+    sleep 0.3
+    import -window "$WIN" "$SCRATCH/$tag-frame.png"
+    import -window "$BOX" "$SCRATCH/$tag-box.png"
+    IFS=, read -r wx wy < <(at_of "$WIN")
+    IFS=, read -r bx by < <(at_of "$BOX")
+    read -r bw bh < <(identify -format '%w %h' "$SCRATCH/$tag-box.png")
+    python3 "$HERE/frame_check.py" "$SCRATCH/$tag-frame.png" 3 "$((bx - wx)),$((by - wy)),$bw,$bh" \
+      "$SCRATCH/states" "$PICTURES" >"$SCRATCH/$tag-check"
+    status=$?
+    sed "s/^/  $tag: /" "$SCRATCH/$tag-check"
+    xdotool key Return
+    wait_exit "$GAME_PID" 2000 || fail "$tag: closing the box gave status $?"
+    GAME_PID=""
+    return $status
+  }
+  # The recording is complete only once the game ends; replay it after.
+  play_one_then_replay() {
+    start_game --scale 3 --record "$REC"
+    xdotool keydown Right sleep 0.3 keydown Down sleep 0.4 keyup Down sleep 0.1 keyup Right key z
+    BOX=$(window_id "GAME OVER" 90) || fail "no GAME OVER box within 90 s"
+    # Flushed before the box opened: the file holds the whole game already.
+    "$REPLAY" "$REC" >"$SCRATCH/replay.out" 2>"$SCRATCH/replay.err" ||
+      fail "pukonbo-replay: $(cat "$SCRATCH/replay.err")"
+    { echo "trace on"; cat "$REC"; } | "$REPLAY" >"$SCRATCH/states"
+    check_end recorded
+    case $? in 0) return 0 ;; 3) return 2 ;; *) fail "the replay does not place the sprites where the window showed them" ;; esac
+  }
+  retry play_one_then_replay
+  grep -q '^seed [0-9]' "$REC" || fail "no seed in the recording"
+  grep -q '^down 39$' "$REC" && grep -q '^up 39$' "$REC" || echo "note: the game ended before the keys"
+  # The same game-over tick and text.
+  ticks=$(awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n }' "$REC")
+  line=$(tail -n 1 "$SCRATCH/replay.out")
+  [[ "$line" =~ ^\{\"gameover\":\{\"tick\":$ticks,\"title\":\"GAME\ OVER\",\"text\":\"(SCORE [0-9]+)\"\}\}$ ]] ||
+    fail "the replay of $ticks recorded ticks ends with: $line"
+  text=${BASH_REMATCH[1]}
+  convert "$SCRATCH/recorded-box.png" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
+  shown=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  [ "$shown" = "$text" ] || fail "the window's box reads '$shown', the replay '$text'"
+  echo "ok: recorded and replayed, both end at tick $ticks with '$text'"
+
+  # Played back in the window, at 64 ticks a second, deaf to the keyboard.
+  start_game --scale 3 --play "$REC"
+  xdotool key Left key z
+  check_end played
+  [ $? -eq 0 ] || fail "--play does not show the sprites where the replay places them"
+  differ "$SCRATCH/recorded-box.png" "$SCRATCH/played-box.png" && fail "--play ends with another box"
+  echo "ok: --play ends the same way, its keys ignored"
+
+  # A script without a game over: its last frame stands until the window closes.
+  printf 'down 39\ntick 8\nup 39\n' >"$SCRATCH/walk.script"
+  { cat "$SCRATCH/walk.script"; echo state; } | "$REPLAY" >"$SCRATCH/states"
+  start_game --scale 3 --play "$SCRATCH/walk.script"
+  sleep 1
+  import -window "$WIN" "$SCRATCH/walk1.png"
+  sleep 0.5
+  import -window "$WIN" "$SCRATCH/walk2.png"
+  kill -0 "$GAME_PID" || fail "the played script closed the window"
+  differ "$SCRATCH/walk1.png" "$SCRATCH/walk2.png" && fail "the game goes on after its script"
+  python3 "$HERE/frame_check.py" "$SCRATCH/walk1.png" 3 none "$SCRATCH/states" "$PICTURES" ||
+    fail "the last frame does not show the script's end"
+  stop_game
+  echo "ok: a script without a game over leaves its last frame until the window closes"
+  ;;
+
+gamepad)
+  timeout 60 "$GAMEPAD_TEST" || fail "the gamepad test failed (status $?)"
+  ;;
+*)
+  echo "controls_test.sh: unknown case $case_name" >&2
+  exit 2
+  ;;
+esac
+echo "controls ($case_name): all checks passed"
