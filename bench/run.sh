@@ -148,12 +148,14 @@ bench_time=0.5
   --benchmark_format=console --benchmark_counters_tabular=false 2>/dev/null |
   awk '/^BM_Timer1_Timer/ { printf "Timer1_Timer on a platform that records nothing: %s ns per tick (%s ticks timed)\n", $2, $6 }'
 
-# Instructions per tick: callgrind counts only inside Timer1_Timer, calls
-# it makes included, and the count is divided by the ticks run.
+# Instructions per tick: callgrind counts only inside Timer1_Timer (and the
+# recorder's Tick when recording), calls they make included, and the count
+# is divided by the ticks run.
 instructions() {  # function-to-show-too command...
   local also=$1
   shift
   valgrind --tool=callgrind --toggle-collect='pukonbo::Form1::Timer1_Timer()' \
+    --toggle-collect='pukonbo::Recorder::Tick()' \
     --callgrind-out-file="$work/cg.out" "$@" >/dev/null 2>"$work/cg.err"
   sed -n 's/^summary: *//p' "$work/cg.out"
   callgrind_annotate --inclusive=yes "$work/cg.out" 2>/dev/null |
@@ -164,6 +166,10 @@ ticks=20000
 read -r total draws < <(instructions 'NullPlatform::Rnd()' "$build/bench/pukonbo-tick-bench" --ticks "$ticks" | xargs)
 echo "instructions per tick, seeded whole games on a platform that records nothing:" \
   "$((total / ticks)) (of which the game's random draws: $((${draws:-0} / ticks)))"
+read -r total recording < <(instructions 'Recorder::Tick()' "$build/bench/pukonbo-tick-bench" \
+  --ticks "$ticks" --record "$work/bench.rec" | xargs)
+echo "instructions per tick, the same games recorded (pukonbo --record):" \
+  "$((total / ticks)) (of which the recording: $((${recording:-0} / ticks)))"
 
 # A replay: the player walks round a block and drops the banana, again and
 # again; no draws are queued, so nothing random fires and the game never ends.

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include "game/form1.h"
 #include "platform/random.h"
+#include "replay/record.h"
 
 namespace pukonbo {
 namespace {
@@ -57,12 +59,21 @@ void BM_Timer1_Timer(benchmark::State& state) {
 BENCHMARK(BM_Timer1_Timer);
 
 // The same games for an instruction count: `--ticks N` runs N ticks and no
-// benchmark, so that two counts differ by exactly their ticks.
-int RunTicks(long n) {
+// benchmark, so that two counts differ by exactly their ticks. With
+// `--record FILE` every tick is recorded too, as the window does it.
+int RunTicks(long n, const char* record) {
   NullPlatform platform;
   Form1 form(platform);
   form.Form_Load();
+  Recorder recorder;
+  std::string error;
+  if (record && (!recorder.Open(record, error) || !recorder.Start(error))) {
+    std::fprintf(stderr, "pukonbo-tick-bench: %s\n", error.c_str());
+    return 2;
+  }
+  recorder.Seed(20240607u);
   for (long i = 0; i < n; ++i) {
+    if (record) recorder.Tick();
     form.Timer1_Timer();
     if (platform.ended) {
       platform.ended = false;
@@ -76,14 +87,15 @@ int RunTicks(long n) {
 }  // namespace pukonbo
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--ticks") {
+  if ((argc == 3 || (argc == 5 && std::string_view(argv[3]) == "--record")) &&
+      std::string_view(argv[1]) == "--ticks") {
     char* end = nullptr;
     const long n = std::strtol(argv[2], &end, 10);
     if (*end != '\0' || n < 0) {
       std::fprintf(stderr, "pukonbo-tick-bench: --ticks takes a whole number, not %s\n", argv[2]);
       return 2;
     }
-    return pukonbo::RunTicks(n);
+    return pukonbo::RunTicks(n, argc == 5 ? argv[4] : nullptr);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;

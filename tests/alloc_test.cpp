@@ -9,6 +9,7 @@
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
+#include "replay/record.h"
 
 namespace {
 bool counting = false;
@@ -106,6 +107,45 @@ TEST(AllocationTest, TicksAndKeysAllocateNothingOnceTheGameRuns) {
     }
     EXPECT_EQ(allocated, 0) << "over 1000 ticks in " << games << " games";
   }
+}
+
+// Recording as the window does: every key and tick also goes to the
+// recorder, which writes to its file as the game goes and flushes every 64
+// ticks; none of that allocates.
+TEST(AllocationTest, RecordingAllocatesNothing) {
+  const std::string path = ::testing::TempDir() + "alloc_test.rec";
+  Recorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, error)) << error;
+  ASSERT_TRUE(recorder.Start(error)) << error;
+  HeadlessPlatform platform;
+  Form1 form(platform);
+  form.Form_Load();
+  form.Timer1_Timer();
+  long allocated = 0;
+  {
+    Counting c;
+    recorder.Seed(7);
+    for (int tick = 0; tick < 1000; ++tick) {
+      if (tick % 16 == 0) {
+        const auto& k = kKeys[tick / 16 % std::size(kKeys)];
+        if (k.down) {
+          recorder.Down(k.key, 0);
+          form.Form_KeyDown(k.key, 0);
+        } else {
+          recorder.Up(k.key, 0);
+          form.Form_KeyUp(k.key, 0);
+        }
+      }
+      recorder.Tick();
+      form.Timer1_Timer();
+    }
+    recorder.Flush();
+    allocated = c.Count();
+  }
+  EXPECT_EQ(allocated, 0);
+  EXPECT_TRUE(recorder.Close(error)) << error;
+  std::remove(path.c_str());
 }
 
 }  // namespace
