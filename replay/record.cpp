@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 namespace pukonbo {
 namespace {
@@ -29,10 +30,9 @@ bool Recorder::Open(const std::string& path, std::string& error) {
   path_ = path;
   // Appending creates a missing file and fails on a directory, a missing
   // folder or a file we may not write, without touching what is there.
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  const bool existed = probe != nullptr;
-  if (probe) std::fclose(probe);
-  probe = std::fopen(path.c_str(), "ab");
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(path, ignored);
+  std::FILE* probe = std::fopen(path.c_str(), "ab");
   if (!probe) {
     error = Reason(path);
     return false;

@@ -111,17 +111,28 @@ fullscreen)
   toggle() {  # KEYS: pressed with the pointer over the game, so it has the focus
     xdotool mousemove 800 600 sleep 0.1 key "$1"
   }
+  # A script without draws never ends, so nothing spoils these checks:
+  # --play heeds the window's keys and no other.
+  printf 'tick 2147483647\n' >"$SCRATCH/endless.script"
+  start_game --fullscreen --play "$SCRATCH/endless.script"
+  wait_for is_full || fail "--fullscreen: the window is $(size_of "$WIN") at $(at_of "$WIN")"
+  sleep 0.3
+  import -window root "$SCRATCH/full.png"
+  [ "$(convert "$SCRATCH/full.png" -fill white +opaque black -fill black -opaque black -negate \
+    -format '%@' info:)" = "$FIELD" ] || fail "the field is not at $FIELD"
+  crop "$SCRATCH/full.png" "$FIELD" "$SCRATCH/field.png"
+  crisp "$SCRATCH/field.png" 3 || fail "the fullscreen field is not crisp"
+  toggle F11
+  wait_for eval '[ "$(size_of "$WIN")" = 353x354 ]' || fail "F11: the window is $(size_of "$WIN")"
+  toggle alt+Return
+  wait_for is_full || fail "Alt+Enter: the window is $(size_of "$WIN")"
+  stop_game
+  echo "ok: --fullscreen covers 1600 x 1200 with the field at $FIELD, crisp; F11 and Alt+Enter switch"
+
+  # A game played and recorded: the switches at once, then its own end.
   full() {
     start_game --fullscreen --record "$SCRATCH/full.rec"
     wait_for is_full || fail "--fullscreen: the window is $(size_of "$WIN") at $(at_of "$WIN")"
-    sleep 0.3
-    import -window root "$SCRATCH/full.png"
-    over "the fullscreen picture" && return 2
-    [ "$(convert "$SCRATCH/full.png" -fill white +opaque black -fill black -opaque black -negate \
-      -format '%@' info:)" = "$FIELD" ] ||
-      fail "the field is not at $FIELD"
-    crop "$SCRATCH/full.png" "$FIELD" "$SCRATCH/field.png"
-    crisp "$SCRATCH/field.png" 3 || fail "the fullscreen field is not crisp"
     toggle F11
     wait_for eval '[ "$(size_of "$WIN")" = 353x354 ]' || { over F11 && return 2; fail "F11: the window is $(size_of "$WIN")"; }
     toggle alt+Return
@@ -130,8 +141,6 @@ fullscreen)
     return 0
   }
   retry full
-  echo "ok: --fullscreen covers 1600 x 1200 with the field at $FIELD, crisp; F11 and Alt+Enter switch"
-
   # The game ends by itself; its box shows over the fullscreen field.
   BOX=$(window_id "GAME OVER" 90) || fail "no GAME OVER box within 90 s"
   is_full || fail "the game left fullscreen at its end"
