@@ -3,6 +3,7 @@
 # kept in the cache ($PUKONBO_CACHE, by default ~/.cache/pukonbo), keyed by
 # Wine's version. The Windows build's tests run through it.
 #   wine.sh PROGRAM.exe [ARGS...]
+#   wine.sh --prefix        prints the prefix's path
 # DISPLAY must be set: a wineserver started without one breaks later runs.
 set -euo pipefail
 cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
@@ -12,6 +13,7 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko prompts, no menu entries written into the home directory.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+[ "${1:-}" = --prefix ] && { echo "$WINEPREFIX"; exit 0; }
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "wine.sh: DISPLAY is not set" >&2

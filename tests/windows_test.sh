@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The Windows build's tests under Wine, in one Wine session on a private Xvfb:
+# the GoogleTest suites and the golden replays (ctest), then the real window.
+#   windows_test.sh BUILD_DIR [CTEST_ARGS...]
+# "windows_test.sh build-windows -L slow" runs only the 300-script model diff.
+# One session at a time uses the cached prefix; its wineserver stays up while
+# the session runs (a Wine start is then a tenth of a second, not three) and
+# is stopped at its end, so the next session starts with its own display.
+set -euo pipefail
+build=$(realpath "$1")
+shift
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/xvfb.sh"
+cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
+mkdir -p "$cache"
+exec 8>"$cache/wine-session.lock"
+flock 8
+
+start_xvfb
+export WINEPREFIX
+WINEPREFIX=$("$HERE/wine.sh" --prefix)
+end_session() {
+  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+  cleanup_xvfb
+}
+trap end_session EXIT
+t0=$SECONDS
+"$HERE/wine.sh" cmd /c exit  # makes the prefix the first time
+WINEDEBUG=-all wineserver -p
+echo "wine session ready in $((SECONDS - t0)) s ($WINEPREFIX)"
+
+if [ $# -gt 0 ]; then
+  ctest --test-dir "$build" --output-on-failure "$@"
+  exit
+fi
+ctest --test-dir "$build" --output-on-failure -j2 -LE slow
+bash "$HERE/wine_window_test.sh" "$build/pukonbo.exe"
