@@ -148,7 +148,7 @@ flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
-  -DCMAKE_BUILD_TYPE=Release -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2
@@ -166,6 +166,6 @@ crlf README.md "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf fonts/DejaVu-LICENSE "$stage/licences/DejaVu-fonts.txt"
 for f in "$libs"/licences/*.txt; do crlf "$f" "$stage/licences/$(basename "$f")"; done
-(cd "$build/zip" && cmake -E tar cf "$zip" --format=zip --mtime=2026-01-01T00:00:00Z "$name")
+(cd "$build/zip" && cmake -E tar cf "$zip" --format=zip "--mtime=2026-01-01 00:00:00 UTC" "$name")
 rm -rf "$build/zip"
 say "$build/pukonbo.exe ($(stat -c %s "$build/pukonbo.exe") bytes) and $zip ($(stat -c %s "$zip") bytes)"

@@ -25,8 +25,11 @@ end_session() {
 }
 trap end_session EXIT
 t0=$SECONDS
-"$HERE/wine.sh" cmd /c exit  # makes the prefix the first time
-WINEDEBUG=-all wineserver -p
+"$HERE/wine.sh" --make
+wineserver -p
+# Wine's own services start with the first program and inherit its output:
+# start them here, on /dev/null, or ctest waits on their pipes to the end.
+"$HERE/wine.sh" cmd /c exit </dev/null >/dev/null 2>&1
 echo "wine session ready in $((SECONDS - t0)) s ($WINEPREFIX)"
 
 if [ $# -gt 0 ]; then

@@ -4,6 +4,7 @@
 # Wine's version. The Windows build's tests run through it.
 #   wine.sh PROGRAM.exe [ARGS...]
 #   wine.sh --prefix        prints the prefix's path
+#   wine.sh --make          makes the prefix if it is not made yet
 # DISPLAY must be set: a wineserver started without one breaks later runs.
 set -euo pipefail
 cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
@@ -31,4 +32,5 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+[ "${1:-}" = --make ] && exit 0
 exec wine "$@"
