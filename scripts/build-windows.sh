@@ -148,7 +148,7 @@ flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2

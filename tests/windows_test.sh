@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine, in one Wine session on a private Xvfb:
-# the GoogleTest suites and the golden replays (ctest), then the real window.
+# the GoogleTest suites, the golden replays and the real window (ctest).
 #   windows_test.sh BUILD_DIR [CTEST_ARGS...]
 # "windows_test.sh build-windows -L slow" runs only the 300-script model diff.
 # One session at a time uses the cached prefix; its wineserver stays up while
@@ -32,9 +32,5 @@ wineserver -p
 "$HERE/wine.sh" cmd /c exit </dev/null >/dev/null 2>&1
 echo "wine session ready in $((SECONDS - t0)) s ($WINEPREFIX)"
 
-if [ $# -gt 0 ]; then
-  ctest --test-dir "$build" --output-on-failure "$@"
-  exit
-fi
-ctest --test-dir "$build" --output-on-failure -j2 -LE slow
-bash "$HERE/wine_window_test.sh" "$build/pukonbo.exe"
+[ $# -gt 0 ] || set -- -j2 -LE slow
+ctest --test-dir "$build" --output-on-failure "$@"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows game in a real window under Wine: what only a real window shows.
 #   wine_window_test.sh PUKONBO.EXE
-# Runs inside tests/windows_test.sh, which gives it a private Xvfb (DISPLAY)
-# and the Wine prefix.
+# A test of the Windows build's ctest, run by tests/windows_test.sh, which
+# gives it a private Xvfb (DISPLAY) and the Wine session.
 set -uo pipefail
 GAME=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -10,13 +10,15 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 [ -n "${DISPLAY:-}" ] || fail "run me through tests/windows_test.sh: DISPLAY is not set"
 wine_run() { "$HERE/wine.sh" "$@"; }
 
+# Output to files only: the desktop process Wine starts with the first window
+# inherits it and outlives the test, which must not hold ctest's pipe open.
 start_game() {
-  wine_run "$GAME" 2>"$SCRATCH/stderr" &
+  wine_run "$GAME" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
   GAME_PID=$!
   WIN=$(window_id "Pukonbo ver1.00" 30) || fail "no window titled 'Pukonbo ver1.00'"
 }
 # WM_CLOSE to the game's windows, as the close box or Alt+F4 sends it.
-close_game() { wine_run taskkill /im pukonbo.exe >/dev/null 2>&1; }
+close_game() { wine_run taskkill /im pukonbo.exe </dev/null >/dev/null 2>&1; }
 
 # --- The town, its window, the keys, the close box ---------------------------
 start_game
@@ -92,6 +94,8 @@ echo "ok: WM_CLOSE ends the game with status 0"
 start_game
 BOX=$(window_id "GAME OVER" 90) || fail "no GAME OVER box within 90 s"
 sleep 0.2
+xprop -id "$BOX" _MOTIF_WM_HINTS | grep -q ' = 0x3, 0x24, ' ||
+  fail "the box has more than a close box: $(xprop -id "$BOX" _MOTIF_WM_HINTS)"
 import -window "$BOX" "$SCRATCH/box.png"
 convert "$SCRATCH/box.png" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
 text=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
@@ -109,9 +113,9 @@ echo "ok: Return closes the box and the game ends with status 0"
 
 # --- A 200 % screen (LogPixels 192): the field doubles, crisp -------------------
 dpi_key='HKCU\Control Panel\Desktop'
-restore_dpi() { wine_run reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1; }
+restore_dpi() { wine_run reg delete "$dpi_key" /v LogPixels /f </dev/null >/dev/null 2>&1; }
 trap 'restore_dpi; cleanup_xvfb' EXIT
-wine_run reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+wine_run reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1 ||
   fail "cannot set LogPixels in Wine's registry"
 start_game
 geometry=$(xwininfo -id "$WIN")

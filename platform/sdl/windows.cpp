@@ -5,7 +5,9 @@
 #include "platform/sdl/os.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX  // libstdc++ may have defined it
 #define NOMINMAX
+#endif
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <windows.h>
