@@ -129,4 +129,18 @@ wait_exit "$GAME_PID" 5000 || fail "the doubled game did not close"
 GAME_PID=""
 restore_dpi
 echo "ok: at 192 dpi the field doubles to 706 x 708, crisp"
+
+# --- A start-up failure: a GUI program has no console, so a message box says it
+SDL_VIDEODRIVER=nosuch wine_run "$GAME" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
+GAME_PID=$!
+FATAL=$(window_id "Pukonbo" 60) || fail "no message box titled 'Pukonbo' when the game cannot start"
+# (Windows' text mode ends the line in CRLF.)
+tr -d '\r' <"$SCRATCH/stderr" | grep -qx 'pukonbo: cannot open a window: nosuch not available' ||
+  fail "the failure's line reads: $(cat "$SCRATCH/stderr")"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its message box was closed"
+xdotool key Return
+wait_exit "$GAME_PID" 5000; status=$?
+[ $status -eq 1 ] || fail "after the message box the status is $status, not 1"
+GAME_PID=""
+echo "ok: a start-up failure shows a message box, then ends with status 1"
 echo "real window under Wine: all checks passed"
