@@ -24,10 +24,13 @@ sudo=""
 scripts/install-deps.sh windows
 
 # --- The three libraries' source packages --------------------------------------
-# The version apt would fetch, from the name of its .dsc file.
+# The newest version apt offers of a source package ("" without deb-src).
 source_version() {
-  { apt-get source --print-uris -qq "$1" 2>/dev/null || true; } |
-    awk -v p="$1_" '$2 ~ /\.dsc$/ && index($2, p) == 1 { v = substr($2, length(p) + 1); sub(/\.dsc$/, "", v); print v; exit }'
+  local best="" v
+  for v in $({ apt-cache showsrc --only-source "$1" 2>/dev/null || true; } | awk '/^Version:/ { print $2 }'); do
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done
+  echo "$best"
 }
 
 # apt offers source packages once a deb-src entry exists for the mirror the
@@ -101,6 +104,9 @@ build_libs() {
   # apt drops to its own user to download; let it write here.
   chmod 755 "$work"
   mkdir "$work/src" && chmod 777 "$work/src"
+  # apt checks every file against the hashes in the archive's signed Sources
+  # index; dpkg-source's own check of the uploader's signature would need
+  # Debian's developer keyring, so it is left to apt.
   (cd "$work/src" &&
     apt-get source --download-only "libsdl2=$sdl_v" "libsdl2-ttf=$ttf_v" "freetype=$ft_v" >../fetch.log 2>&1 &&
     for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >>../fetch.log 2>&1 || exit 1; done) ||
@@ -147,8 +153,10 @@ fi
 flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
+# Optimised as on Linux (-O2), stripped; the tests run through tests/wine.sh.
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2
