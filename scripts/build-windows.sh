@@ -154,11 +154,12 @@ flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
 # Optimised as on Linux (-O2), stripped; the tests run through tests/wine.sh.
+mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; fail "configuring $build failed"; }
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
