@@ -45,6 +45,7 @@ export async function serve(roots) {
   return { server, base: `http://127.0.0.1:${server.address().port}` };
 }
 
-export function launch() {
-  return chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });
+// args: extra command-line switches for the browser.
+export function launch(args = []) {
+  return chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args });
 }
