@@ -7,8 +7,11 @@ mergeInto(LibraryManager.library, {
   pk_text: function (text, x, y) {
     Module.page.text(UTF8ToString(text), x, y);
   },
-  pk_draw_sprites: function (list, count, r, g, b) {
-    Module.page.drawSprites(HEAP32.subarray(list >> 2, (list >> 2) + 3 * count), r, g, b);
+  pk_draw_back: function (list, count, r, g, b) {
+    Module.page.drawBack(HEAP32.subarray(list >> 2, (list >> 2) + 3 * count), r, g, b);
+  },
+  pk_draw_sprites: function (list, count) {
+    Module.page.drawSprites(HEAP32.subarray(list >> 2, (list >> 2) + 3 * count));
   },
   pk_draw_field: function (rgba) {
     Module.page.drawField(HEAPU8.subarray(rgba, rgba + 353 * 354 * 4));

@@ -11,7 +11,8 @@
 extern "C" {
 void pk_picture(int image, const std::uint32_t* rgba);
 void pk_text(const char* text, int x, int y);
-void pk_draw_sprites(const int* list, int count, int r, int g, int b);
+void pk_draw_back(const int* list, int count, int r, int g, int b);
+void pk_draw_sprites(const int* list, int count);
 void pk_draw_field(const std::uint32_t* rgba);
 void pk_message_box(const char* text, const char* title);
 }
@@ -24,12 +25,16 @@ constexpr std::uint32_t Pixel(Rgb c, std::uint32_t alpha = 255) {
   return alpha << 24 | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
 }
 
-// Blocks at the back; the player in front of everyone it walks past.
-constexpr Sprite kDrawOrder[] = {
-    kabe(0),  kabe(1),  kabe(2),  kabe(3),  kabe(4),    kabe(5),    kabe(6),  kabe(7),
-    kabe(8),  kabe(9),  kabe(10), kabe(11), kabe(12),   kabe(13),   kabe(14), kabe(15),
-    kabe(16), kabe(17), kabe(18), kabe(19), kabe(20),   kabe(21),   kabe(22), kabe(23),
-    kabe(24), terminal, banana,   bus(0),   fukumen(1), fukumen(0), zumika(0)};
+// Blocks at the back; the player in front of everyone it walks past. The
+// blocks and the terminal never move in play: they are drawn once into a
+// background, and each frame draws that and the five that move.
+constexpr Sprite kBack[] = {kabe(0),  kabe(1),  kabe(2),  kabe(3),  kabe(4),  kabe(5),  kabe(6),
+                            kabe(7),  kabe(8),  kabe(9),  kabe(10), kabe(11), kabe(12), kabe(13),
+                            kabe(14), kabe(15), kabe(16), kabe(17), kabe(18), kabe(19), kabe(20),
+                            kabe(21), kabe(22), kabe(23), kabe(24), terminal};
+constexpr Sprite kFront[] = {banana, bus(0), fukumen(1), fukumen(0), zumika(0)};
+
+bool InBack(Sprite s) { return s == terminal || (s >= kabe(0) && s <= kabe(24)); }
 
 }  // namespace
 
@@ -70,23 +75,29 @@ void WebPlatform::Reset() {
   ended_ = false;
   draws_ = 0;
   dirty_ = true;
+  back_dirty_ = true;
 }
 
 void WebPlatform::SetBackColor(Rgb colour) {
   back_colour_ = colour;
   dirty_ = true;
+  back_dirty_ = true;
 }
 
 void WebPlatform::Move(Sprite s, int x, int y) {
   SpriteState& sprite = sprites_[Index(s)];
-  dirty_ = dirty_ || sprite.x != x || sprite.y != y;
+  const bool changed = sprite.x != x || sprite.y != y;
+  dirty_ = dirty_ || changed;
+  back_dirty_ = back_dirty_ || (changed && InBack(s));
   sprite.x = x;
   sprite.y = y;
 }
 
 void WebPlatform::SetPicture(Sprite s, Picture p) {
   SpriteState& sprite = sprites_[Index(s)];
-  dirty_ = dirty_ || !(sprite.picture == p);
+  const bool changed = !(sprite.picture == p);
+  dirty_ = dirty_ || changed;
+  back_dirty_ = back_dirty_ || (changed && InBack(s));
   sprite.picture = p;
 }
 
@@ -125,17 +136,10 @@ void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
   if (n) generator_.seed(*n);
 }
 
-void WebPlatform::Draw() {
-  if (!dirty_) return;
-  dirty_ = false;
-  if (renderer_ == Renderer::kField) {
-    Composite();
-    pk_draw_field(field_.data());
-    return;
-  }
-  int list[3 * std::size(kDrawOrder)];
+template <std::size_t N>
+int WebPlatform::List(const Sprite (&sprites)[N], int* list) const {
   int count = 0;
-  for (Sprite s : kDrawOrder) {
+  for (Sprite s : sprites) {
     const SpriteState& sprite = sprites_[Index(s)];
     if (!sprite.picture.handle || sprite.x >= kClientWidth || sprite.y >= kClientHeight ||
         sprite.x <= -kSpriteSize || sprite.y <= -kSpriteSize)
@@ -145,23 +149,42 @@ void WebPlatform::Draw() {
     list[3 * count + 2] = image_of_picture_[sprite.picture.handle];
     ++count;
   }
-  pk_draw_sprites(list, count, back_colour_.r, back_colour_.g, back_colour_.b);
+  return count;
 }
 
-void WebPlatform::Composite() {
-  std::fill(field_.begin(), field_.end(), Pixel(back_colour_));
-  for (Sprite s : kDrawOrder) {
-    const SpriteState& sprite = sprites_[Index(s)];
-    if (!sprite.picture.handle) continue;
-    const auto& rgba = images_[image_of_picture_[sprite.picture.handle]];
-    const int x0 = std::max(sprite.x, 0), x1 = std::min(sprite.x + kSpriteSize, kClientWidth);
-    const int y0 = std::max(sprite.y, 0), y1 = std::min(sprite.y + kSpriteSize, kClientHeight);
-    for (int y = y0; y < y1; ++y) {
-      const std::uint32_t* from = rgba.data() + (y - sprite.y) * kSpriteSize - sprite.x;
-      std::uint32_t* to = field_.data() + y * kClientWidth;
-      for (int x = x0; x < x1; ++x) {
-        if (from[x] >> 24) to[x] = from[x];
-      }
+void WebPlatform::Draw() {
+  if (!dirty_) return;
+  dirty_ = false;
+  const bool back = back_dirty_;
+  back_dirty_ = false;
+  if (renderer_ == Renderer::kField) {
+    if (back) {
+      std::fill(back_.begin(), back_.end(), Pixel(back_colour_));
+      for (Sprite s : kBack) Blit(back_, s);
+    }
+    field_ = back_;
+    for (Sprite s : kFront) Blit(field_, s);
+    pk_draw_field(field_.data());
+    return;
+  }
+  int list[3 * std::size(kBack)];
+  if (back) {
+    pk_draw_back(list, List(kBack, list), back_colour_.r, back_colour_.g, back_colour_.b);
+  }
+  pk_draw_sprites(list, List(kFront, list));
+}
+
+void WebPlatform::Blit(Field& field, Sprite s) const {
+  const SpriteState& sprite = sprites_[Index(s)];
+  if (!sprite.picture.handle) return;
+  const auto& rgba = images_[image_of_picture_[sprite.picture.handle]];
+  const int x0 = std::max(sprite.x, 0), x1 = std::min(sprite.x + kSpriteSize, kClientWidth);
+  const int y0 = std::max(sprite.y, 0), y1 = std::min(sprite.y + kSpriteSize, kClientHeight);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* from = rgba.data() + (y - sprite.y) * kSpriteSize - sprite.x;
+    std::uint32_t* to = field.data() + y * kClientWidth;
+    for (int x = x0; x < x1; ++x) {
+      if (from[x] >> 24) to[x] = from[x];
     }
   }
 }

@@ -56,20 +56,25 @@ class WebPlatform final : public Platform {
     int x, y;
     Picture picture;
   };
-  void Composite();
+  using Field = std::array<std::uint32_t, kClientWidth * kClientHeight>;
+  // Sprites as (x, y, image) triples for the page, those off the field left out.
+  template <std::size_t N>
+  int List(const Sprite (&sprites)[N], int* list) const;
+  void Blit(Field& field, Sprite s) const;
 
   std::array<SpriteState, kSpriteCount> sprites_{};
   // The image a picture handle shows, with its transparency: 2 * image + transparent.
   std::array<int, kSpriteCount + 1> image_of_picture_{};
   // Decoded pictures, 32 x 32 RGBA each, for the composited field.
   std::array<std::array<std::uint32_t, kSpriteSize * kSpriteSize>, 2 * kImageCount> images_{};
-  std::array<std::uint32_t, kClientWidth * kClientHeight> field_{};
+  Field back_{}, field_{};  // the composited background, and the whole field
   Rgb back_colour_ = kCreatedGrey;
   std::optional<std::string> text_;
   int text_x_ = 0, text_y_ = 0;
   std::string box_text_, box_title_;
   bool ended_ = false;
-  bool dirty_ = true;
+  bool dirty_ = true;       // something to draw since the last frame
+  bool back_dirty_ = true;  // and the background with it
   Renderer renderer_ = Renderer::kCanvas;
 
   enum class Draws { kClock, kSeeded, kZero };

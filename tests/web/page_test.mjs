@@ -95,6 +95,33 @@ try {
     await page.close();
   });
 
+  await check('both renderers draw the same field, pixel for pixel', async () => {
+    const fields = [];
+    for (const query of ['test=hold', 'test=hold&draw=field']) {
+      const page = await open(context, query);
+      await page.evaluate(() => pukonboTest.seed(-1));
+      await page.keyboard.press('ArrowLeft');
+      await page.evaluate(() => pukonboTest.tick(9));
+      await page.keyboard.press('z');
+      await page.evaluate(() => pukonboTest.tick(30));
+      // After the next frame has drawn what the ticks did.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      // The whole field as a digest, and how much of it is not road.
+      fields.push(
+        await page.evaluate(async () => {
+          const data = document.getElementById('field').getContext('2d').getImageData(0, 0, 353, 354).data;
+          let drawn = 0;
+          for (let i = 0; i < data.length; i += 4) drawn += data[i] !== 198 || data[i + 1] !== 198;
+          const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+          return { drawn, digest: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
+        }),
+      );
+      await page.close();
+    }
+    assert.ok(fields[0].drawn > 10000, `only ${fields[0].drawn} pixels drawn: an empty field proves nothing`);
+    assert.deepEqual(fields[1], fields[0]);
+  });
+
   await check('the page agrees with pukonbo-replay, keys typed on the page', async () => {
     const page = await open(context, 'test=hold');
     // One list of steps drives both: keys typed on the page and the same
