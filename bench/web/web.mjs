@@ -123,7 +123,8 @@ try {
     }
   }
   async function run(url, game) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1000 }  // the field at 2x, as the floor's });
+    // Room for the field at 2x, as the floor's.
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
     const page = await context.newPage();
     await page.goto(url);
     if (game) {
