@@ -162,8 +162,8 @@ try {
     return { cpu: (t1 - t0) / s, all: (b1 - b0) / s, tps: ticks[0] / s };
   }
   const kinds = [
-    ['game, sprites on the canvas', base + '/?test'],
-    ['game, field composited in wasm', base + '/?test&draw=field'],
+    ['game, field composited in wasm', base + '/?test'],
+    ['game, sprites on the canvas', base + '/?test&draw=canvas'],
     ['floor', base + '/floor/floor.html'],
   ];
   const results = Object.fromEntries(kinds.map(([k]) => [k, []]));

@@ -151,8 +151,9 @@ using pukonbo::game;
 
 extern "C" {
 
-// Called by the page once: renderer 1 composites the field here, 0 draws
-// sprites on the canvas; hold starts with the ticks held for the tests.
+// Called by the page once: renderer 1 composites the field here (the page's
+// own choice: it measured cheaper), 0 draws sprites on the canvas; hold
+// starts with the ticks held for the tests.
 EMSCRIPTEN_KEEPALIVE void pk_start(int renderer, int hold) {
   if (game) return;
   game = new pukonbo::Game;

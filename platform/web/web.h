@@ -75,7 +75,7 @@ class WebPlatform final : public Platform {
   bool ended_ = false;
   bool dirty_ = true;       // something to draw since the last frame
   bool back_dirty_ = true;  // and the background with it
-  Renderer renderer_ = Renderer::kCanvas;
+  Renderer renderer_ = Renderer::kField;
 
   enum class Draws { kClock, kSeeded, kZero };
   Draws draws_from_ = Draws::kClock;

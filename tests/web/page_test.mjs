@@ -97,7 +97,7 @@ try {
 
   await check('both renderers draw the same field, pixel for pixel', async () => {
     const fields = [];
-    for (const query of ['test=hold', 'test=hold&draw=field']) {
+    for (const query of ['test=hold', 'test=hold&draw=canvas']) {
       const page = await open(context, query);
       await page.evaluate(() => pukonboTest.seed(-1));
       await page.keyboard.press('ArrowLeft');
