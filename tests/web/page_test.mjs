@@ -229,6 +229,30 @@ try {
     await page.close();
   });
 
+  await check('after a stall of a second the game carries on, with no burst of ticks', async () => {
+    const page = await open(context, 'test=hold');
+    await page.evaluate(() => {
+      pukonboTest.seed(-1);
+      pukonboTest.hold(false);
+    });
+    await until(page, 'the ticks run', (s) => s.tick > 10);
+    // The page's thread busy for a second: 64 ticks fall due at once.
+    const ran = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          requestAnimationFrame(() => {
+            const before = pukonboTest.ticks();
+            const start = performance.now();
+            while (performance.now() - start < 1000) {}
+            requestAnimationFrame(() => resolve(pukonboTest.ticks() - before));
+          });
+        }),
+    );
+    assert.ok(ran <= 4, `${ran} ticks ran in the one frame after the stall`);
+    await until(page, 'the ticks run on', (s) => s.tick > 80);
+    await page.close();
+  });
+
   await check('a game ends with the box, the ticks stop, and OK leads to a new game', async () => {
     const page = await open(context, 'test=hold');
     await page.evaluate(() => pukonboTest.hold(false));
