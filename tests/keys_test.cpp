@@ -1,7 +1,7 @@
 // SDL keys as the key codes the rules test.
-#include <gtest/gtest.h>
-
 #include "platform/sdl/keys.h"
+
+#include <gtest/gtest.h>
 
 namespace pukonbo {
 namespace {

@@ -128,10 +128,23 @@ case "$case_name" in
       from="$(now_ms)"
       xdotool key --delay 1 "${flood[@]}" || fail "xdotool could not send the keys"
       echo "key_flood: 1000 key presses and releases sent in $(($(now_ms) - from)) ms"
-      kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; fail "the game died in the flood (status $?)"; }
+      # A game that ended by itself in the flood had its GAME OVER box closed
+      # by Return, Space or Escape: status 0 is a game that ended, not a death.
+      if ! kill -0 "$game_pid" 2>/dev/null; then
+        wait "$game_pid"; status=$?; game_pid=""
+        [ "$status" -eq 0 ] || fail "the game died in the flood (status $status)"
+        echo "key_flood: try $try ended in a game over, closed by the flood; again"
+        continue
+      fi
       if ! find_window "GAME OVER" 0 >/dev/null; then
-        import -window "$main_window" "$work/a.png" && sleep 0.3 && import -window "$main_window" "$work/b.png" ||
-          fail "cannot take a screenshot of the window"
+        if ! { import -window "$main_window" "$work/a.png" && sleep 0.3 &&
+               import -window "$main_window" "$work/b.png"; }; then
+          # Keys still queued in the game may close a late GAME OVER box.
+          wait_end 5
+          [ "$status" -eq 0 ] || fail "the game died after the flood (status $status)"
+          echo "key_flood: try $try ended in a game over right after the flood; again"
+          continue
+        fi
         if ! find_window "GAME OVER" 0 >/dev/null; then
           differ="$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)"
           [ "${differ%% *}" != 0 ] || fail "the screen did not change after the flood: the game stopped ticking"

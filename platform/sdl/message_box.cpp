@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "platform/sdl/render.h"
+
 namespace pukonbo {
 namespace embedded {
 extern const std::span<const unsigned char> font_ttf;
@@ -69,7 +71,7 @@ bool Open(Box& box, SDL_Window* parent, const std::string& text, const std::stri
   box.window = SDL_CreateWindow(title.c_str(), x, y, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   if (!box.window) return false;
   if (parent) SDL_SetWindowModalFor(box.window, parent);
-  box.renderer = SDL_CreateRenderer(box.window, -1, SDL_RENDERER_SOFTWARE);
+  box.renderer = CreateRenderer(box.window);
   if (!box.renderer) return false;
   const auto font_file = embedded::font_ttf;
   TTF_Font* font = TTF_OpenFontRW(
@@ -109,8 +111,9 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
             (event.window.windowID == box_id || event.window.windowID == parent_id)) {
           return;
         }
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && event.window.windowID == box_id)
-          box.Draw(pressed);
+        // Any news of the box redraws it: a Wayland compositor may drop the
+        // frames drawn before it first shows the window, and sends no expose.
+        if (event.window.windowID == box_id) box.Draw(pressed);
         break;
       case SDL_KEYDOWN:
         // Keys close the box from either window; the game hears none of them.

@@ -1,0 +1,16 @@
+// The OS share where nothing needs adding to what SDL does: SDL picks the
+// display, the window manager decorates as it likes, nothing is scaled.
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl/os.h"
+
+namespace pukonbo::os {
+
+bool PrepareVideo(std::string&) { return true; }
+std::string NoDisplayReason(const char* sdl_error) { return sdl_error; }
+void DressWindow(SDL_Window*) {}
+int ScaleFactor(SDL_Window*) { return 1; }
+void ReportFatal(const std::string& line) { std::fprintf(stderr, "pukonbo: %s\n", line.c_str()); }
+
+}  // namespace pukonbo::os

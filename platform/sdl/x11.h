@@ -1,0 +1,23 @@
+// The Xlib share of the desktop on Linux and the BSDs, called by unix.cpp.
+// Built only where SDL speaks X11; elsewhere these are the neutral no-ops
+// below, and the game runs on Wayland alone.
+#pragma once
+
+struct SDL_Window;
+
+namespace pukonbo::x11 {
+
+#if PUKONBO_X11
+// Before SDL_Init: our handler for the one harmless X error SDL causes.
+void InstallErrorHandler();
+// Only a close box (Motif hints), and our line on a lost display.
+void DressWindow(SDL_Window* window);
+// The desktop's Xft.dpi as a whole factor of 96 dpi, if the window still fits.
+int ScaleFactor(SDL_Window* window);
+#else
+inline void InstallErrorHandler() {}
+inline void DressWindow(SDL_Window*) {}
+inline int ScaleFactor(SDL_Window*) { return 1; }
+#endif
+
+}  // namespace pukonbo::x11

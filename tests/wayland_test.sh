@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The real game on Wayland: a weston compositor nested in a private Xvfb
+# (weston's headless back end crashes SDL), the game with no DISPLAY at all.
+#   wayland_test.sh PUKONBO
+# What weston shows is an X window on the Xvfb, so captures of the Xvfb are
+# what the game drew. The game's client area is found as the bounding box of
+# the field grey, on a background of another colour.
+set -uo pipefail
+GAME=$1
+. "$(dirname "$0")/xvfb.sh"
+command -v weston >/dev/null || fail "weston is not installed"
+
+GREY='#C6C6C6'   # the field, between the blocks
+BOXGREY='#D6D6D6' # the GAME OVER box
+
+export XDG_RUNTIME_DIR="$SCRATCH/xdg"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+cat >"$SCRATCH/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+background-color=0xff203040
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+INI
+
+WESTON_PID=""
+stop_weston() {
+  [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null
+  WESTON_PID=""
+}
+trap 'stop_weston; cleanup_xvfb' EXIT
+
+# start_weston SCALE: a compositor whose output has that scale.
+start_weston() {
+  stop_weston
+  SOCKET="wl-test-$$-$1"
+  weston --config="$SCRATCH/weston.ini" --backend=x11-backend.so --socket="$SOCKET" \
+    --scale="$1" --width=$((900 / $1 * $1)) --height=$((900 / $1 * $1)) >"$SCRATCH/weston.log" 2>&1 &
+  WESTON_PID=$!
+  for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/$SOCKET" ] && return 0
+    kill -0 "$WESTON_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$SCRATCH/weston.log" >&2
+  fail "weston did not start"
+}
+
+# start_game: the game on our compositor, with no X display to fall back on.
+start_game() {
+  env -u DISPLAY WAYLAND_DISPLAY="$SOCKET" "$GAME" "$@" 2>"$SCRATCH/stderr" &
+  GAME_PID=$!
+}
+
+# grey_area SHOT: the bounding box of the largest connected area of field
+# grey; the roads join the whole field into one. (Weston's cursor has a
+# grey outline too, a few pixels.)
+grey_area() {
+  convert "$1" -crop 900x900+0+0 +repage -fill black +opaque "$GREY" -fill white -opaque "$GREY" \
+    -define connected-components:verbose=true -define connected-components:area-threshold=2000 \
+    -connected-components 8 null: 2>/dev/null | awk '$NF == "srgb(255,255,255)" { print $2; exit }'
+}
+
+# field_box SHOT: where the client area is on the screen, "WxH+X+Y", waiting
+# up to 10 s for the window to show. Sets SHOT.
+field_box() {
+  local box
+  for _ in $(seq 50); do
+    import -window root "$SCRATCH/screen.png" 2>/dev/null &&
+      box=$(grey_area "$SCRATCH/screen.png") && [ -n "$box" ] && { echo "$box"; return 0; }
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# A game over covers part of the field with its box; a check that finds the
+# box on the screen is not a fault of the window, so it starts a new game.
+box_showing() { [ -n "$(box_of "$SCRATCH/screen.png" "$BOXGREY")" ]; }
+new_game() {
+  kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null
+  start_game "$@"
+}
+
+
+# --- No compositor at WAYLAND_DISPLAY: one line, status 1 ---------------------
+env -u DISPLAY WAYLAND_DISPLAY="nobody-here-$$" "$GAME" 2>"$SCRATCH/nowl"; status=$?
+[ $status -eq 1 ] || fail "with no compositor the status is $status, not 1"
+[ "$(wc -l <"$SCRATCH/nowl")" -eq 1 ] && grep -q '^pukonbo: cannot open a window: ' "$SCRATCH/nowl" ||
+  fail "with no compositor the game wrote: $(cat "$SCRATCH/nowl")"
+echo "ok: no compositor gives: $(cat "$SCRATCH/nowl")"
+
+start_xvfb || exit 1
+
+# --- Scale 1: the town, its score line, the keys, the close box ----------------
+start_weston 1
+start_game
+for try in 1 2 3; do
+  box=$(field_box) || fail "the game's window never showed on Wayland"
+  box_showing && { new_game; continue; }
+  break
+done
+[ "${box%%+*}" = 353x354 ] || fail "the client area is $box, not 353 x 354"
+IFS=x+ read -r _ _ fx fy <<<"$box"
+crop "$SCRATCH/screen.png" "$box" "$SCRATCH/field.png"
+[ "$(pixel "$SCRATCH/field.png" 208 100)" = "198,198,198" ] || fail "no road pixel of 198,198,198 at (208, 100)"
+crop "$SCRATCH/field.png" 32x32+32+32 "$SCRATCH/tree.png"
+crop "$SCRATCH/field.png" 32x32+96+32 "$SCRATCH/house.png"
+differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
+dark=$(convert "$SCRATCH/field.png" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)
+[ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
+echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, road grey, tree and house differ, $dark dark score-line pixels"
+
+# The keys reach the focused game: Right held moves the hero along his row.
+SHIRT='#3C78E0'
+hero0=$(box_of "$SCRATCH/field.png" "$SHIRT" 353x32+0+192)
+xdotool mousemove $((fx + 176)) $((fy + 300)) click 1
+xdotool keydown Right; sleep 0.2; xdotool keyup Right; sleep 0.2
+import -window root "$SCRATCH/screen2.png"
+crop "$SCRATCH/screen2.png" "$box" "$SCRATCH/field2.png"
+hero1=$(box_of "$SCRATCH/field2.png" "$SHIRT" 353x32+0+192)
+if [ -n "$hero0" ] && [ -n "$hero1" ] && [ "$hero0" != "$hero1" ]; then
+  echo "ok: Right moves the hero on Wayland ($hero0 to $hero1)"
+elif [ -n "$(box_of "$SCRATCH/screen2.png" "$BOXGREY")" ]; then
+  echo "ok: the game ended before the key check could see the hero walk"
+else
+  fail "Right did not move the hero: '$hero0' then '$hero1'"
+fi
+
+# The close box of the window's frame (client-side decorations, drawn by
+# libdecor) ends the game with status 0. A new game each try, closed as soon
+# as it shows: a GAME OVER box placed over that close box is not its fault.
+kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null
+for try in 1 2 3; do
+  start_game
+  box=$(field_box) || fail "the game's window never showed on Wayland"
+  IFS=x+ read -r _ _ fx fy <<<"$box"
+  xdotool mousemove $((fx + 353 - 12)) $((fy - 12)) click 1
+  wait_exit "$GAME_PID" 5000; status=$?
+  [ $status -eq 0 ] && break
+  import -window root "$SCRATCH/screen.png"
+  box_showing && [ $try -lt 3 ] && { kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; continue; }
+  fail "the close box gave status $status"
+done
+GAME_PID=""
+[ -s "$SCRATCH/stderr" ] && fail "the game wrote: $(cat "$SCRATCH/stderr")"
+echo "ok: the frame's close box ends the game with status 0"
+
+# --- Game over: the box is a window of its own, and Return closes it ----------
+start_game
+for _ in $(seq 600); do
+  import -window root "$SCRATCH/screen.png" 2>/dev/null && box_showing && break
+  kill -0 "$GAME_PID" 2>/dev/null || break
+  sleep 0.1
+done
+box_showing || fail "no GAME OVER box within a minute"
+xdotool key Return
+wait_exit "$GAME_PID" 5000; status=$?
+[ $status -eq 0 ] || fail "closing the GAME OVER box gave status $status"
+GAME_PID=""
+echo "ok: the GAME OVER box shows, and Return closes it with status 0"
+
+# --- Scale 2: the field is drawn at twice the size, crisp -----------------------
+start_weston 2
+start_game
+box=$(field_box) || fail "the game's window never showed on the doubled output"
+[ "${box%%+*}" = 706x708 ] || box_showing || fail "on a doubled output the client area is $box, not 706 x 708"
+crop "$SCRATCH/screen.png" "$box" "$SCRATCH/double.png"
+convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
+differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
+kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
+echo "ok: on a doubled output the field is 706 x 708, crisp"
+echo "wayland: all checks passed"
