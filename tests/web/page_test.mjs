@@ -86,7 +86,7 @@ try {
 
   await check('the page starts on the town with the field focused', async () => {
     const page = await open(context, 'test=hold');
-    assert.equal(await page.title(), 'Pukonbo');
+    assert.equal(await page.title(), 'Pukonbo ver1.00');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'field');
     // A crossing with nobody on it: the road's own grey.
     assert.deepEqual(await fieldPixels(page, 200, 80, 1, 1), [198, 198, 198, 255]);
