@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/tick_log.h"
+#include "platform/sdl/render.h"
 
 namespace floor_embedded {
 extern const std::span<const unsigned char> font_ttf;
@@ -48,14 +49,13 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int, char**) {
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open a window");
   if (TTF_Init() != 0) return Fail("cannot start the text renderer");
   SDL_Window* window =
       SDL_CreateWindow("Pukonbo floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                        kHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  // The game's own choice of renderer, so that both pay the same on X11 and Wayland.
+  SDL_Renderer* renderer = window ? pukonbo::CreateRenderer(window) : nullptr;
   if (!renderer) return Fail("cannot open a window");
   SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
   SDL_RenderSetIntegerScale(renderer, SDL_TRUE);

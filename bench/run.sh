@@ -41,6 +41,7 @@ floor="$build/bench/pukonbo-floor"
 work=$(mktemp -d)
 xpid=""
 cleanup() {
+  [ -n "${wpid:-}" ] && kill "$wpid" 2>/dev/null && wait "$wpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
   rm -rf "$work"
 }
@@ -60,7 +61,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "bench/run.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 # The server's CPU time in ns: schedstat counts it exactly, stat in 10 ms ticks.
-xcpu() { cut -d' ' -f1 "/proc/$xpid/schedstat"; }
+# Under Wayland the display server is weston and the Xvfb it draws into.
+servers="$xpid"
+xcpu() { local p t=0; for p in $servers; do t=$((t + $(cut -d' ' -f1 "/proc/$p/schedstat"))); done; echo $t; }
 
 # One run: one line of key=value figures appended to $work/runs.
 run_one() {  # name pair program
@@ -69,7 +72,7 @@ run_one() {  # name pair program
   # The launch is stamped by the shell that then becomes the program, so the
   # times to window and first frame include loading it.
   /usr/bin/time -f '%U %S %e %M' -o "$work/time" \
-    timeout -s TERM "$seconds" bash -c 'PUKONBO_LAUNCH_US=${EPOCHREALTIME/./} exec "$0"' "$program" \
+    "${client_env[@]}" timeout -s TERM "$seconds" bash -c 'PUKONBO_LAUNCH_US=${EPOCHREALTIME/./} exec "$0"' "$program" \
     >"$work/out" 2>"$work/err" || true
   sleep 0.3  # the server finishes with the closed window
   x1=$(xcpu)
@@ -87,18 +90,43 @@ run_one() {  # name pair program
   echo "name=$name pair=$pair $figures" \
     "cpu_per_s=$(awk -v f="$figures" 'BEGIN{n = split(f, kv, /[ =]/); for (i = 1; i < n; i += 2) v[kv[i]] = kv[i + 1]; printf "%.5f", v["cpu_s"] / v["alive_s"]}')" \
     "x_cpu_per_s=$(awk -v a="$x0" -v b="$x1" -v w="$wall" 'BEGIN{printf "%.5f", (b - a) / 1e9 / w}')" \
-    "rss_mib=$(awk -v k="$rss" 'BEGIN{printf "%.2f", k/1024}')" >>"$work/runs"
+    "rss_mib=$(awk -v k="$rss" 'BEGIN{printf "%.2f", k/1024}')" >>"$work/runs-$display_kind"
 }
 
-echo "runs: $pairs pairs (game, floor), ${seconds} s each"
+client_env=(env)
+display_kind=x11
+echo "runs: $pairs pairs (game, floor), ${seconds} s each, on X11 (Xvfb)"
 for pair in $(seq "$pairs"); do
   run_one game "$pair" "$game"
   run_one floor "$pair" "$floor"
 done
-kill "$xpid" && wait "$xpid" 2>/dev/null || true
-xpid=""
 
-awk '
+# The same pairs on Wayland: a weston nested in the same Xvfb, the programs
+# with no DISPLAY, so SDL draws through EGL as on a Wayland desktop.
+if command -v weston >/dev/null; then
+  export XDG_RUNTIME_DIR="$work/xdg"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nanimation=none\n' >"$work/weston.ini"
+  weston --config="$work/weston.ini" --backend=x11-backend.so --socket=bench --width=800 \
+    --height=700 >"$work/weston.log" 2>&1 &
+  wpid=$!
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/bench" ] && break; sleep 0.05; done
+  [ -S "$XDG_RUNTIME_DIR/bench" ] || { echo "bench/run.sh: weston did not start" >&2; cat "$work/weston.log" >&2; exit 1; }
+  servers="$xpid $wpid"
+  client_env=(env -u DISPLAY WAYLAND_DISPLAY=bench)
+  display_kind=wayland
+  echo "runs: $pairs pairs (game, floor), ${seconds} s each, on Wayland (weston $(weston --version | awk '{print $2}'))"
+  for pair in $(seq "$pairs"); do
+    run_one game "$pair" "$game"
+    run_one floor "$pair" "$floor"
+  done
+  kill "$wpid" && wait "$wpid" 2>/dev/null || true
+  wpid=""
+fi
+
+# summary x11|wayland: the figures of one display kind's runs.
+summary() {
+awk -v kind="$1" '
 function value(line, key,   n, i, kv) {
   n = split(line, kv, " ")
   for (i = 1; i <= n; i++) if (index(kv[i], key "=") == 1) return substr(kv[i], length(key) + 2)
@@ -117,8 +145,8 @@ function stats(name, key,   n, i, a, m) {
 { line[++runs] = $0; who[runs] = value($0, "name"); p = value($0, "pair"); if (p > pairs) pairs = p }
 END {
   nk = split("cpu_per_s x_cpu_per_s rss_mib mapped_ms first_frame_ms ticks_per_s interval_sd_ms interval_max_ms ticks games", keys, " ")
-  split("CPU s per s of play (user+sys)|X server CPU s per s|peak RSS, MiB|launch to window mapped, ms|launch to first frame, ms|ticks delivered per s|interval spread (std dev), ms|longest interval, ms|ticks delivered|games played", label, "|")
-  printf "\n%-33s %-30s %-30s\n", "median [min, max]", "game (pukonbo-measure)", "floor (pukonbo-floor)"
+  split("CPU s per s of play (user+sys)|display server CPU s per s|peak RSS, MiB|launch to window mapped, ms|launch to first frame, ms|ticks delivered per s|interval spread (std dev), ms|longest interval, ms|ticks delivered|games played", label, "|")
+  printf "\n%-33s %-30s %-30s\n", "median [min, max], " kind, "game (pukonbo-measure)", "floor (pukonbo-floor)"
   for (k = 1; k <= nk; k++) printf "%-33s %-30s %-30s\n", label[k], stats("game", keys[k]), stats("floor", keys[k])
   printf "\n%-33s", "game / floor, pair by pair"
   for (p = 1; p <= pairs; p++) printf " %7s", "pair " p
@@ -137,7 +165,13 @@ END {
     }
     printf " %7.3f\n", median(ratio, n)
   }
-}' "$work/runs"
+}' "$work/runs-$1"
+}
+kill "$xpid" && wait "$xpid" 2>/dev/null || true
+xpid=""
+summary x11
+[ -f "$work/runs-wayland" ] && summary wayland
+
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- The rules' own cost -----------------------------------------------------

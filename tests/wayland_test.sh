@@ -12,6 +12,7 @@ command -v weston >/dev/null || fail "weston is not installed"
 
 GREY='#C6C6C6'   # the field, between the blocks
 BOXGREY='#D6D6D6' # the GAME OVER box
+SHIRT='#3C78E0'   # the hero's shirt
 
 export XDG_RUNTIME_DIR="$SCRATCH/xdg"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -31,14 +32,19 @@ stop_weston() {
   [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null
   WESTON_PID=""
 }
-trap 'stop_weston; cleanup_xvfb' EXIT
+# The game goes first: a game whose compositor vanished is a test of its own.
+trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_weston; cleanup_xvfb' EXIT
 
-# start_weston SCALE: a compositor whose output has that scale.
+# start_weston SCALE WIDTH HEIGHT: a compositor whose output has that scale
+# and logical size, at the top left of the Xvfb screen.
 start_weston() {
   stop_weston
   SOCKET="wl-test-$$-$1"
+  # The window weston opens on the Xvfb is SCALE times the output's size.
+  OUT_W=$(($2 * $1)) OUT_H=$(($3 * $1))
+  SEARCH="$((OUT_W - 40))x$((OUT_H - 40))+0+0"
   weston --config="$SCRATCH/weston.ini" --backend=x11-backend.so --socket="$SOCKET" \
-    --scale="$1" --width=$((900 / $1 * $1)) --height=$((900 / $1 * $1)) >"$SCRATCH/weston.log" 2>&1 &
+    --scale="$1" --width="$2" --height="$3" >"$SCRATCH/weston.log" 2>&1 &
   WESTON_PID=$!
   for _ in $(seq 100); do
     [ -S "$XDG_RUNTIME_DIR/$SOCKET" ] && return 0
@@ -51,18 +57,15 @@ start_weston() {
 
 # start_game: the game on our compositor, with no X display to fall back on.
 start_game() {
+  park_pointer
   env -u DISPLAY WAYLAND_DISPLAY="$SOCKET" "$GAME" "$@" 2>"$SCRATCH/stderr" &
   GAME_PID=$!
 }
 
-# grey_area SHOT: the bounding box of the largest connected area of field
-# grey; the roads join the whole field into one. (Weston's cursor has a
-# grey outline too, a few pixels.)
-grey_area() {
-  convert "$1" -crop 900x900+0+0 +repage -fill black +opaque "$GREY" -fill white -opaque "$GREY" \
-    -define connected-components:verbose=true -define connected-components:area-threshold=2000 \
-    -connected-components 8 null: 2>/dev/null | awk '$NF == "srgb(255,255,255)" { print $2; exit }'
-}
+# park_pointer: the pointer to the compositor's bottom right corner, where
+# the cursor weston draws (its outline is the field's grey) falls outside
+# SEARCH, the part of the output the checks look at.
+park_pointer() { xdotool mousemove $((OUT_W - 2)) $((OUT_H - 2)); }
 
 # field_box SHOT: where the client area is on the screen, "WxH+X+Y", waiting
 # up to 10 s for the window to show. Sets SHOT.
@@ -70,7 +73,7 @@ field_box() {
   local box
   for _ in $(seq 50); do
     import -window root "$SCRATCH/screen.png" 2>/dev/null &&
-      box=$(grey_area "$SCRATCH/screen.png") && [ -n "$box" ] && { echo "$box"; return 0; }
+      box=$(box_of "$SCRATCH/screen.png" "$GREY" "$SEARCH") && [ -n "$box" ] && { echo "$box"; return 0; }
     kill -0 "$GAME_PID" 2>/dev/null || return 1
     sleep 0.2
   done
@@ -79,7 +82,11 @@ field_box() {
 
 # A game over covers part of the field with its box; a check that finds the
 # box on the screen is not a fault of the window, so it starts a new game.
-box_showing() { [ -n "$(box_of "$SCRATCH/screen.png" "$BOXGREY")" ]; }
+box_showing() {
+  local box
+  box=$(box_of "${1:-$SCRATCH/screen.png}" "$BOXGREY" "$SEARCH")
+  [ -n "$box" ] && [ "${box%%x*}" -ge 100 ]
+}
 new_game() {
   kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null
   start_game "$@"
@@ -93,10 +100,11 @@ env -u DISPLAY WAYLAND_DISPLAY="nobody-here-$$" "$GAME" 2>"$SCRATCH/nowl"; statu
   fail "with no compositor the game wrote: $(cat "$SCRATCH/nowl")"
 echo "ok: no compositor gives: $(cat "$SCRATCH/nowl")"
 
-start_xvfb || exit 1
+# Room for a doubled window and its frame wherever weston puts it.
+XVFB_SCREEN=2240x2240x24 start_xvfb || exit 1
 
 # --- Scale 1: the town, its score line, the keys, the close box ----------------
-start_weston 1
+start_weston 1 900 900
 start_game
 for try in 1 2 3; do
   box=$(field_box) || fail "the game's window never showed on Wayland"
@@ -105,8 +113,19 @@ for try in 1 2 3; do
 done
 [ "${box%%+*}" = 353x354 ] || fail "the client area is $box, not 353 x 354"
 IFS=x+ read -r _ _ fx fy <<<"$box"
+# At once, before a man can reach the bus: the keys reach the focused game,
+# Right held moves the hero along his row.
+xdotool mousemove $((fx + 176)) $((fy + 300)) click 1
+xdotool keydown Right; sleep 0.2; xdotool keyup Right; sleep 0.2
+park_pointer; sleep 0.1
+import -window root "$SCRATCH/screen2.png"
 crop "$SCRATCH/screen.png" "$box" "$SCRATCH/field.png"
-[ "$(pixel "$SCRATCH/field.png" 208 100)" = "198,198,198" ] || fail "no road pixel of 198,198,198 at (208, 100)"
+# Any of three road pixels, in case a man stands on one.
+grey=0
+for at in "208 100" "80 228" "336 164"; do
+  [ "$(pixel "$SCRATCH/field.png" $at)" = "198,198,198" ] && grey=$((grey + 1))
+done
+[ $grey -ge 1 ] || fail "no road pixel reads 198,198,198"
 crop "$SCRATCH/field.png" 32x32+32+32 "$SCRATCH/tree.png"
 crop "$SCRATCH/field.png" 32x32+96+32 "$SCRATCH/house.png"
 differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
@@ -114,17 +133,12 @@ dark=$(convert "$SCRATCH/field.png" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3'
 [ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
 echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, road grey, tree and house differ, $dark dark score-line pixels"
 
-# The keys reach the focused game: Right held moves the hero along his row.
-SHIRT='#3C78E0'
 hero0=$(box_of "$SCRATCH/field.png" "$SHIRT" 353x32+0+192)
-xdotool mousemove $((fx + 176)) $((fy + 300)) click 1
-xdotool keydown Right; sleep 0.2; xdotool keyup Right; sleep 0.2
-import -window root "$SCRATCH/screen2.png"
 crop "$SCRATCH/screen2.png" "$box" "$SCRATCH/field2.png"
 hero1=$(box_of "$SCRATCH/field2.png" "$SHIRT" 353x32+0+192)
 if [ -n "$hero0" ] && [ -n "$hero1" ] && [ "$hero0" != "$hero1" ]; then
   echo "ok: Right moves the hero on Wayland ($hero0 to $hero1)"
-elif [ -n "$(box_of "$SCRATCH/screen2.png" "$BOXGREY")" ]; then
+elif box_showing "$SCRATCH/screen2.png"; then
   echo "ok: the game ended before the key check could see the hero walk"
 else
   fail "Right did not move the hero: '$hero0' then '$hero1'"
@@ -163,11 +177,26 @@ wait_exit "$GAME_PID" 5000; status=$?
 GAME_PID=""
 echo "ok: the GAME OVER box shows, and Return closes it with status 0"
 
-# --- Scale 2: the field is drawn at twice the size, crisp -----------------------
-start_weston 2
+# --- The compositor goes away: one line and status 1, as on X11 -------------
 start_game
-box=$(field_box) || fail "the game's window never showed on the doubled output"
-[ "${box%%+*}" = 706x708 ] || box_showing || fail "on a doubled output the client area is $box, not 706 x 708"
+field_box >/dev/null || fail "the game's window never showed on Wayland"
+kill -9 "$WESTON_PID"; wait "$WESTON_PID" 2>/dev/null; WESTON_PID=""
+wait_exit "$GAME_PID" 5000; status=$?
+[ $status -eq 1 ] || fail "when the compositor went away the game gave status $status, not 1"
+GAME_PID=""
+[ "$(cat "$SCRATCH/stderr")" = "pukonbo: lost the connection to the display" ] ||
+  fail "when the compositor went away the game wrote: $(cat "$SCRATCH/stderr")"
+echo "ok: losing the compositor ends the game with one line and status 1"
+
+# --- Scale 2: the field is drawn at twice the size, crisp -----------------------
+start_weston 2 1100 1100
+start_game
+for try in 1 2 3; do
+  box=$(field_box) || fail "the game's window never showed on the doubled output"
+  box_showing && { new_game; continue; }
+  break
+done
+[ "${box%%+*}" = 706x708 ] || fail "on a doubled output the client area is $box, not 706 x 708"
 crop "$SCRATCH/screen.png" "$box" "$SCRATCH/double.png"
 convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
 differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"

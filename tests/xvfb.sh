@@ -26,7 +26,7 @@ start_xvfb() {
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     : >"$XAUTHORITY"
     xauth -q add ":$n" . "$(mcookie)"
-    Xvfb ":$n" -auth "$XAUTHORITY" -noreset -screen 0 1600x1200x24 -nolisten tcp \
+    Xvfb ":$n" -auth "$XAUTHORITY" -noreset -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp \
       >"$SCRATCH/xvfb.log" 2>&1 &
     XVFB_PID=$!
     XVFB_NUMBER=$n

@@ -1,5 +1,5 @@
 // The OS share on Linux and the BSDs: an X11 or a Wayland display. The
-// Xlib matters are x11.cpp's; Wayland needs nothing beyond SDL.
+// Xlib matters are x11.cpp's, the libwayland ones wayland.cpp's.
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/sdl/os.h"
+#include "platform/sdl/wayland.h"
 #include "platform/sdl/x11.h"
 
 namespace pukonbo::os {
@@ -63,7 +64,10 @@ std::string NoDisplayReason(const char* sdl_error) {
   return "no display answered (are DISPLAY and WAYLAND_DISPLAY set to running servers?)";
 }
 
-void DressWindow(SDL_Window* window) { x11::DressWindow(window); }
+void DressWindow(SDL_Window* window) {
+  x11::DressWindow(window);
+  wayland::WatchDisplay(window);
+}
 
 // Wayland scales for us: the drawable is larger than the window on a dense
 // output, and the renderer draws the field at a whole factor into it.
