@@ -11,6 +11,8 @@ build() {
   scripts/install-deps.sh web
   # Debian's emcc runs on the system's node and Python, whatever else is first on the PATH.
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+  # emcc keeps its own cache; the test command's compiler cache is for the native builds.
+  unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
   if [ ! -f build-web-obj/CMakeCache.txt ]; then
     emcmake cmake -S . -B build-web-obj -G Ninja -DCMAKE_BUILD_TYPE=Release -DPUKONBO_WEB=ON \
       -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF \
