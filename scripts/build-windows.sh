@@ -155,6 +155,12 @@ flock -u 9
 # --- The game, its tests and the zip ---------------------------------------------
 # Optimised as on Linux (-O2), stripped; the tests run through tests/wine.sh.
 mkdir -p "$build"
+# Found libraries stay in CMake's cache: another set of them needs a new one.
+if [ -f "$build/CMakeCache.txt" ] &&
+    grep -o '[^;="]*/windows-libs-[0-9a-f]*' "$build/CMakeCache.txt" | grep -qvxF "$libs"; then
+  say "libraries changed: configuring $build afresh"
+  rm -f "$build/CMakeCache.txt"
+fi
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
