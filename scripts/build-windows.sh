@@ -157,7 +157,7 @@ flock -u 9
 mkdir -p "$build"
 # Found libraries stay in CMake's cache: another set of them needs a new one.
 if [ -f "$build/CMakeCache.txt" ] &&
-    grep -o '[^;="]*/windows-libs-[0-9a-f]*' "$build/CMakeCache.txt" | grep -qvxF "$libs"; then
+    grep -o '[^][;="]*/windows-libs-[0-9a-f]*' "$build/CMakeCache.txt" | grep -qvxF "$libs"; then
   say "libraries changed: configuring $build afresh"
   rm -f "$build/CMakeCache.txt"
 fi
