@@ -42,17 +42,8 @@ grep -q 'minimum size: 353 by 354' <<<"$hints" && grep -q 'maximum size: 353 by 
 grep -q 'Icon (32 x 32)' <<<"$hints" || fail "no 32 x 32 window icon"
 echo "ok: window 'Pukonbo ver1.00', 353 x 354 at $x,$y, close box only, with its icon"
 
-grey=0
-for at in "208 100" "80 228" "336 164"; do
-  [ "$(pixel "$SCRATCH/shot0.png" $at)" = "198,198,198" ] && grey=$((grey + 1))
-done
-[ $grey -ge 1 ] || fail "no road pixel reads 198,198,198"
-crop "$SCRATCH/shot0.png" 32x32+32+32 "$SCRATCH/tree.png"
-crop "$SCRATCH/shot0.png" 32x32+96+32 "$SCRATCH/house.png"
-differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
-dark=$(convert "$SCRATCH/shot0.png" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)
-[ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
-echo "ok: road grey, tree and house differ, $dark dark score-line pixels"
+town=$(check_town "$SCRATCH/shot0.png") || exit 1
+echo "ok: $town"
 
 # Right held for a moment: the hero (his shirt's blue, on his row) walks right.
 # A catch can end the game mid-check: then it starts again in a new game.
