@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "scene/field.h"
 
@@ -74,6 +75,16 @@ void DressWindow(SDL_Window* window) {
   SetWindowLongPtrW(handle, GWL_STYLE, style & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The exe's own icon, at the sizes this screen's DPI asks for, in place of
+  // the 32 x 32 picture SDL set: the taskbar and Alt+Tab stay sharp at 200 %.
+  const int dpi = static_cast<int>(DpiOf(handle));
+  for (const auto& [which, size] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
+    const int pixels = MulDiv(size, dpi, USER_DEFAULT_SCREEN_DPI);
+    if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, pixels,
+                                 pixels, LR_DEFAULTCOLOR)) {
+      SendMessageW(handle, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+  }
 }
 
 int ScaleFactor(SDL_Window* window) {
