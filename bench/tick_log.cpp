@@ -1,7 +1,6 @@
 #include "bench/tick_log.h"
 
 #include <SDL.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -66,11 +65,12 @@ void Report(std::FILE* out, const char* program) {
   const double span_s = static_cast<double>(last_tick - first_tick) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
   const long intervals = ticks > 1 ? ticks - 1 : 0;
-  // CPU time to the microsecond, which /usr/bin/time rounds to 10 ms.
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double cpu_s = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  // CPU time, user and system, of all the process's threads, to the
+  // microsecond, which /usr/bin/time rounds to 10 ms. The POSIX clock rather
+  // than getrusage: mingw-w64 has it too.
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  const double cpu_s = cpu.tv_sec + cpu.tv_nsec / 1e9;
   const double alive_s = (NowUs() - launch.us) / 1e6;
   std::fprintf(out,
                "ticklog program=%s launch=%s mapped_ms=%.1f first_frame_ms=%.1f ticks=%ld "

@@ -6,8 +6,20 @@
 
 #include "replay/replay.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+#ifdef _WIN32
+  // Bytes as they are: JSON Lines end in LF, and a script reads the same as
+  // from a file, not through Windows' CRLF text mode.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   if (argc > 2) {
     std::cerr << "usage: pukonbo-replay [SCRIPT]\n";
     return 2;

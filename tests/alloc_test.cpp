@@ -2,6 +2,8 @@
 // allocation in this program is counted while the window below is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -20,11 +22,21 @@ void* Allocate(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// Over-allocates and keeps malloc's own pointer just before the aligned
+// block: Windows' C library has no aligned_alloc.
 void* AllocateAligned(std::size_t n, std::align_val_t a) {
   if (counting) ++allocations;
-  const std::size_t align = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  const std::size_t align = std::max(static_cast<std::size_t>(a), alignof(void*));
+  if (void* raw = std::malloc(n + align + sizeof(void*))) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void** p = reinterpret_cast<void**>((start + align - 1) / align * align);
+    p[-1] = raw;
+    return p;
+  }
   throw std::bad_alloc();
+}
+void FreeAligned(void* p) noexcept {
+  if (p) std::free(static_cast<void**>(p)[-1]);
 }
 }  // namespace
 
@@ -36,10 +48,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { FreeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { FreeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { FreeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { FreeAligned(p); }
 
 namespace pukonbo {
 namespace {
@@ -60,6 +72,19 @@ TEST(AllocationTest, TheCounterSeesAnAllocation) {
     EXPECT_EQ((*v)[99], 1);
   }
   EXPECT_GE(seen, 2);
+}
+
+// Over-aligned objects go through the counter's own aligned allocator.
+TEST(AllocationTest, TheCounterSeesAnAlignedAllocation) {
+  struct alignas(256) Block {
+    unsigned char bytes[300];
+  };
+  Counting c;
+  auto blocks = std::make_unique<Block[]>(3);
+  EXPECT_EQ(c.Count(), 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.get()) % 256, 0u);
+  blocks[2].bytes[299] = 1;
+  EXPECT_EQ(blocks[2].bytes[299], 1);
 }
 
 // What the player does, one step every 16 ticks: walk every way, turn on

@@ -43,27 +43,39 @@ def compare_lines(got, expected):
 
 
 def expected_of(base):
-    with open(base + ".jsonl") as f:
+    with open(base + ".jsonl", encoding="utf-8", newline="") as f:
         lines = f.read().splitlines()
     status, stderr = 0, ""
     if os.path.exists(base + ".status"):
-        with open(base + ".status") as f:
+        with open(base + ".status", encoding="utf-8", newline="") as f:
             first, _, stderr = f.read().partition("\n")
         status = int(first)
     return lines, status, stderr
 
 
+def run_tool(tool, *args):
+    """Status, stdout and stderr of one run, as bytes decoded with no
+    newline translation, so that a CR the tool writes stays visible."""
+    done = subprocess.run([tool, *args], capture_output=True, timeout=60)
+    return (done.returncode, done.stdout.decode("utf-8", "replace"),
+            done.stderr.decode("utf-8", "replace"))
+
+
 def check_tool(tool, script, base):
-    done = subprocess.run([tool, script], capture_output=True, text=True, timeout=60)
-    lines, status, stderr = expected_of(base)
-    problem = compare_lines(done.stdout.splitlines(), lines)
+    status, stdout, stderr = run_tool(tool, script)
+    lines, expected_status, expected_stderr = expected_of(base)
+    problem = compare_lines(stdout.splitlines(), lines)
     if problem:
         return problem
-    if done.returncode != status:
-        return "status %d, expected %d (stderr: %s)" % (done.returncode, status,
-                                                       done.stderr.strip())
-    if done.stderr != stderr:
-        return "stderr %r, expected %r" % (done.stderr, stderr)
+    # Byte for byte too: JSON Lines end in LF on every system.
+    with open(base + ".jsonl", encoding="utf-8", newline="") as f:
+        if stdout != f.read():
+            return "output differs from %s.jsonl in its bytes%s" % (
+                os.path.basename(base), " (CRLF line ends)" if "\r\n" in stdout else "")
+    if status != expected_status:
+        return "status %d, expected %d (stderr: %s)" % (status, expected_status, stderr.strip())
+    if stderr != expected_stderr:
+        return "stderr %r, expected %r" % (stderr, expected_stderr)
     return None
 
 
@@ -116,12 +128,12 @@ def main():
                 print("FAIL %s (%s): %s" % (name, who, problem))
     # A script file that cannot be read: one line naming it, status 2.
     missing = os.path.join(HERE, "replays", "no-such-file.script")
-    done = subprocess.run([args.tool, missing], capture_output=True, text=True, timeout=60)
-    if done.returncode != 2 or missing not in done.stderr or done.stdout \
-            or done.stderr.count("\n") != 1:
+    status, stdout, stderr = run_tool(args.tool, missing)
+    if status != 2 or missing not in stderr or stdout or not stderr.endswith("\n") \
+            or stderr.count("\n") != 1 or "\r" in stderr:
         failures += 1
         print("FAIL unreadable script: status %d, stderr %r, stdout %r" % (
-            done.returncode, done.stderr, done.stdout[:80]))
+            status, stderr, stdout[:80]))
     print("%d golden replays, %d failures" % (len(scripts), failures))
     return 1 if failures else 0
 

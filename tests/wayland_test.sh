@@ -120,18 +120,8 @@ xdotool keydown Right; sleep 0.2; xdotool keyup Right; sleep 0.2
 park_pointer; sleep 0.1
 import -window root "$SCRATCH/screen2.png"
 crop "$SCRATCH/screen.png" "$box" "$SCRATCH/field.png"
-# Any of three road pixels, in case a man stands on one.
-grey=0
-for at in "208 100" "80 228" "336 164"; do
-  [ "$(pixel "$SCRATCH/field.png" $at)" = "198,198,198" ] && grey=$((grey + 1))
-done
-[ $grey -ge 1 ] || fail "no road pixel reads 198,198,198"
-crop "$SCRATCH/field.png" 32x32+32+32 "$SCRATCH/tree.png"
-crop "$SCRATCH/field.png" 32x32+96+32 "$SCRATCH/house.png"
-differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
-dark=$(convert "$SCRATCH/field.png" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)
-[ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
-echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, road grey, tree and house differ, $dark dark score-line pixels"
+town=$(check_town "$SCRATCH/field.png") || exit 1
+echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, $town"
 
 hero0=$(box_of "$SCRATCH/field.png" "$SHIRT" 353x32+0+192)
 crop "$SCRATCH/screen2.png" "$box" "$SCRATCH/field2.png"

@@ -37,21 +37,8 @@ grep -q '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a' <<<"$hints" ||
 grep -q 'Icon (32 x 32)' <<<"$hints" || fail "no 32 x 32 window icon"
 echo "ok: window 'Pukonbo ver1.00', 353 x 354, fixed, close box only, with its icon"
 
-# Road pixels between blocks read the field grey (any of three, in case a
-# man has wandered onto one).
-grey=0
-for at in "208 100" "80 228" "336 164"; do
-  [ "$(pixel "$SCRATCH/shot0.png" $at)" = "198,198,198" ] && grey=$((grey + 1))
-done
-[ $grey -ge 1 ] || fail "no road pixel reads 198,198,198"
-# A tree block and a house block differ.
-crop "$SCRATCH/shot0.png" 32x32+32+32 "$SCRATCH/tree.png"
-crop "$SCRATCH/shot0.png" 32x32+96+32 "$SCRATCH/house.png"
-differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
-# Dark text at the top left: the score line.
-dark=$(convert "$SCRATCH/shot0.png" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)
-[ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
-echo "ok: road grey, tree and house differ, $dark dark score-line pixels"
+town=$(check_town "$SCRATCH/shot0.png") || exit 1
+echo "ok: $town"
 
 # Right arrow held then released: the player walks along its row and stops.
 # The hero is found by his shirt's blue, the bus by its orange: colours no

@@ -95,6 +95,24 @@ box_of() {
 # differ A B: true when two images differ in any pixel.
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; }
 
+# check_town FILE: the field in FILE (353 x 354, its top left at 0,0) shows
+# the town: a road pixel of the field grey (any of three, in case a man
+# stands on one), a tree block unlike a house block, and the dark score line
+# at the top left. Fails the test otherwise; prints what it saw.
+check_town() {
+  local grey=0 at dark
+  for at in "208 100" "80 228" "336 164"; do
+    [ "$(pixel "$1" $at)" = "198,198,198" ] && grey=$((grey + 1))
+  done
+  [ $grey -ge 1 ] || fail "no road pixel reads 198,198,198"
+  crop "$1" 32x32+32+32 "$SCRATCH/tree.png"
+  crop "$1" 32x32+96+32 "$SCRATCH/house.png"
+  differ "$SCRATCH/tree.png" "$SCRATCH/house.png" || fail "tree and house blocks look alike"
+  dark=$(convert "$1" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$dark" -ge 20 ] || fail "only $dark dark pixels where the score line should be"
+  echo "road grey, tree and house differ, $dark dark score-line pixels"
+}
+
 # wait_exit PID MILLISECONDS: the exit status, or 124 when still running then.
 wait_exit() {
   local deadline=$(( $(date +%s%N) + $2 * 1000000 ))

@@ -2,11 +2,13 @@
 """Draw the desktop icons: the 32 x 32 window icon and its whole-factor enlargements as PNGs.
 
 Reads the same text map and palette as the window icon (pictures/src/icon.txt, palette.txt) and
-writes packaging/icons/pukonbo-N.png for N = 32, 64, 128, 256. The background grey is
+writes packaging/icons/pukonbo-N.png for N = 32, 64, 128, 256, and the same four sizes as one
+Windows icon, packaging/icons/pukonbo.ico (the two small ones as bitmaps, which every part of
+Windows reads, the two large ones as the PNGs). The background grey is
 transparent, as it is in the window icon. Each enlargement repeats every pixel N/32 times in both
 directions, so the pixel art stays crisp in menus and docks. Output is
 byte-for-byte the same on every run; scripts/test.d/40-package.sh checks the PNGs against
-pictures/icon.gif.
+pictures/icon.gif, and scripts/test.d/60-windows.sh the .ico against the PNGs.
 
 Usage: python3 tools/draw-icons.py
 """
@@ -72,6 +74,35 @@ def png(pixels, scale):
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
+def dib(pixels, scale):
+    """A 32-bit bitmap as an icon holds it: BGRA rows bottom-up, then the 1-bit AND mask."""
+    side = SIZE * scale
+    rows = [b"".join(rgba * scale for rgba in row) for row in pixels for _ in range(scale)]
+    colour = b"".join(bytes((row[i + 2], row[i + 1], row[i], row[i + 3]))
+                      for row in reversed(rows) for i in range(0, len(row), 4))
+    mask = bytearray()
+    stride = (side + 31) // 32 * 4
+    for row in reversed(rows):
+        bits = bytearray(stride)
+        for x in range(side):
+            if row[4 * x + 3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, side, 2 * side, 1, 32, 0, len(colour) + len(mask),
+                         0, 0, 0, 0)
+    return header + colour + bytes(mask)
+
+
+def ico(images):
+    """A Windows .ico of (side, data) images: a directory, then the images."""
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for side, data in images:
+        out += struct.pack("<BBBBHHII", side % 256, side % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(data for _, data in images)
+
+
 def main(argv):
     if argv:
         fail("usage: draw-icons.py")
@@ -85,7 +116,11 @@ def main(argv):
         path = os.path.join(OUT, f"pukonbo-{SIZE * scale}.png")
         with open(path, "wb") as f:
             f.write(png(pixels, scale))
-    print(f"wrote {len(SCALES)} icons to {OUT}")
+    images = [(SIZE * scale, dib(pixels, scale) if scale <= 2 else png(pixels, scale))
+              for scale in SCALES]
+    with open(os.path.join(OUT, "pukonbo.ico"), "wb") as f:
+        f.write(ico(images))
+    print(f"wrote {len(SCALES)} icons and pukonbo.ico to {OUT}")
 
 
 if __name__ == "__main__":

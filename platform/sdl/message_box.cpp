@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/sdl/os.h"
 #include "platform/sdl/render.h"
 
 namespace pukonbo {
@@ -71,6 +72,7 @@ bool Open(Box& box, SDL_Window* parent, const std::string& text, const std::stri
   box.window = SDL_CreateWindow(title.c_str(), x, y, kWidth, kHeight, SDL_WINDOW_HIDDEN);
   if (!box.window) return false;
   if (parent) SDL_SetWindowModalFor(box.window, parent);
+  os::DressWindow(box.window);  // a box has nothing to minimise either
   box.renderer = CreateRenderer(box.window);
   if (!box.renderer) return false;
   const auto font_file = embedded::font_ttf;

@@ -17,8 +17,8 @@ bool PrepareVideo(std::string& error);
 // Called when SDL_Init failed or found only a driver that shows nothing:
 // why, in the player's words, for "cannot open a window: ...".
 std::string NoDisplayReason(const char* sdl_error);
-// Called once the window exists, still hidden: fixed frame with only a
-// close box, and whatever must watch the display connection.
+// Called once the window exists, still hidden, with its icon: fixed frame
+// with only a close box, and whatever must watch the display connection.
 void DressWindow(SDL_Window* window);
 // The whole factor to draw the field at where the windowing system does not
 // scale windows itself; 1 where it does or the screen is not dense.

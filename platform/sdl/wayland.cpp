@@ -19,10 +19,13 @@ namespace pukonbo::wayland {
 // nothing until then, and then ends the game in our words, as Xlib's lost
 // display does on X11.
 void WatchDisplay(SDL_Window* window) {
+  static bool watching = false;  // one connection, one watcher, however many windows
+  if (watching) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
   const int fd = wl_display_get_fd(info.info.wl.display);
+  watching = true;
   std::thread([fd] {
     pollfd watched{fd, 0, 0};
     while (poll(&watched, 1, -1) < 0 || !(watched.revents & (POLLHUP | POLLERR))) {

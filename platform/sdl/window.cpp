@@ -127,13 +127,14 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
   // factor, crisp, keeping field coordinates.
   SDL_RenderSetLogicalSize(renderer_, kClientWidth, kClientHeight);
   SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  os::DressWindow(window_);
   SDL_StopTextInput();  // keys only: no input method needed
 
   if (SDL_Surface* icon = LoadGif(IconFile(), true)) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
+  // After the icon, so that an OS with sharper icons of its own can use them.
+  os::DressWindow(window_);
 
   // Every sprite is created with its own picture; images are decoded once.
   for (int i = 0; i < kSpriteCount; ++i) {

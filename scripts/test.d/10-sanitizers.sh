@@ -13,4 +13,8 @@ cmake --build build-asan -j2
 export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-ctest --test-dir build-asan --output-on-failure -j2 -E 'valgrind'
+ctest --test-dir build-asan --output-on-failure -j2 -E 'valgrind|wayland_window'
+# On Wayland, Mesa's EGL drivers and libdecor's plug-in are loaded and unloaded
+# again, and what they keep is reported as leaks in modules no longer there,
+# which no suppression can name: there the sanitizers look for memory errors only.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir build-asan --output-on-failure -R wayland_window

@@ -88,6 +88,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libc6; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = libdecor-0-plugin-1-cairo ] ||
+  fail "the package does not recommend libdecor's plug-in, the window frame on Wayland"
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
 [ "$packaged" = "$(LC_ALL=C sort <<<"$expected")" ] ||
   { diff <(LC_ALL=C sort <<<"$expected") <(echo "$packaged") >&2 || true; fail "packaged files differ (< expected, > packaged)"; }

@@ -1,0 +1,191 @@
+// The page benchmark: page weight, first frame, renderer CPU per second of
+// play against the floor page, and ticks per second, in Debian's headless
+// Chromium on loopback. Prints figures; asserts nothing about speed.
+//   node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+const kClockTicks = 100;  // USER_HZ: /proc counts CPU time in hundredths of a second
+import { launch, serve } from '../../tests/web/serve.mjs';
+
+const args = process.argv.slice(2);
+const site = args[0];
+let pairs = 5, seconds = 10;
+for (let i = 1; i < args.length; i += 2) {
+  const v = Number(args[i + 1]);
+  if (!Number.isInteger(v) || v < 1) {
+    console.error(`web.mjs: ${args[i]} takes a whole number from 1`);
+    process.exit(2);
+  }
+  if (args[i] === '--pairs') pairs = v;
+  else if (args[i] === '--seconds') seconds = v;
+  else {
+    console.error('usage: node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S]');
+    process.exit(2);
+  }
+}
+if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error(`web.mjs: no page in '${site}' (scripts/web.sh build makes one)`);
+  process.exit(2);
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const span = (xs, d) =>
+  `${median(xs).toFixed(d)} [${Math.min(...xs).toFixed(d)}, ${Math.max(...xs).toFixed(d)}]`;
+
+// --- Page weight: every file the page loads, gzipped as a server would -------
+let total = 0;
+for (const file of fs.readdirSync(site).sort()) {
+  const data = fs.readFileSync(path.join(site, file));
+  const gz = zlib.gzipSync(data, { level: 9 }).length;
+  total += gz;
+  console.log(`weight ${file}: ${data.length} B, gzipped ${gz} B`);
+}
+console.log(`page weight, gzipped: ${(total / 1024).toFixed(1)} KiB (${total} B)`);
+
+const floorDir = path.dirname(fileURLToPath(import.meta.url));
+const { server, base } = await serve({ '/': site, '/floor/': floorDir });
+// A switch of our own marks this browser's process, so its tree can be found in /proc.
+const mark = `--pukonbo-bench=${process.pid}`;
+const browser = await launch([mark]);
+
+// CPU seconds (user + sys) of the whole browser: every process descended from
+// the one started with our mark (browser, renderers, GPU, utility).
+function browserCpu() {
+  const procs = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      procs.set(pid, { ppid: f[1], cpu: (Number(f[11]) + Number(f[12])) / kClockTicks });
+    } catch {}
+  }
+  const root = [...procs.keys()].find((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(mark);
+    } catch {
+      return false;
+    }
+  });
+  const tree = new Set([root]);
+  for (let grown = true; grown; ) {
+    grown = false;
+    for (const [pid, p] of procs) {
+      if (!tree.has(pid) && tree.has(p.ppid)) {
+        tree.add(pid);
+        grown = true;
+      }
+    }
+  }
+  let cpu = 0;
+  for (const pid of tree) cpu += procs.get(pid)?.cpu ?? 0;
+  return cpu;
+}
+console.log(`machine: ${os.cpus()[0].model}, ${os.cpus().length} cores; Chromium ${browser.version()}`);
+console.log(`load before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+
+try {
+  // --- First frame: navigation start to the first drawn field ---------------
+  const first = [];
+  for (let i = 0; i <= 2 * pairs; ++i) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(base + '/');
+    const ms = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const look = () => {
+            const m = performance.getEntriesByName('pukonbo-first-frame')[0];
+            if (m) resolve(m.startTime);
+            else setTimeout(look, 5);
+          };
+          look();
+        }),
+    );
+    if (i > 0) first.push(ms);  // the first load also warms Chromium's own caches
+    await context.close();
+  }
+  console.log(`first frame from navigation, ms: ${span(first, 1)}`);
+
+  // --- CPU per second of play, and ticks ------------------------------------
+  // Renderer main-thread task time (CDP Performance.getMetrics TaskDuration)
+  // over the run; A B A B, fresh page each run.
+  async function run3(url) {
+    const keep = seconds;
+    seconds = 3;
+    try {
+      return Math.round((await run(url, true)).tps * 3);
+    } finally {
+      seconds = keep;
+    }
+  }
+  async function run(url, game) {
+    // Room for the field at 2x, as the floor's.
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
+    const page = await context.newPage();
+    await page.goto(url);
+    if (game) {
+      await page.waitForFunction(() => window.pukonboTest !== undefined);
+      // Draws of 0: the game never ends, so every second is a second of play.
+      await page.evaluate(() => pukonboTest.seed(-1));
+    }
+    await page.waitForTimeout(500);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const metric = async (name) =>
+      (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+    const t0 = await metric('TaskDuration');
+    const b0 = browserCpu();
+    // Ticks counted between two animation frames, read after the page's own
+    // frame work, on the clock the page's accumulator runs on.
+    const ticks = await page.evaluate(
+      ([game, ms]) =>
+        new Promise((resolve) => {
+          const count = () => (game ? pukonboTest.ticks() : floorTicks());
+          let n0 = -1, s0 = 0;
+          const frame = (now) => {
+            if (n0 < 0) [n0, s0] = [count(), now];
+            if (now - s0 >= ms) resolve([count() - n0, now - s0]);
+            else requestAnimationFrame(frame);
+          };
+          requestAnimationFrame(frame);
+        }),
+      [game, seconds * 1000],
+    );
+    const t1 = await metric('TaskDuration');
+    const b1 = browserCpu();
+    await context.close();
+    const s = ticks[1] / 1000;
+    return { cpu: (t1 - t0) / s, all: (b1 - b0) / s, tps: ticks[0] / s };
+  }
+  const kinds = [
+    ['game, field composited in wasm', base + '/?test'],
+    ['game, sprites on the canvas', base + '/?test&draw=canvas'],
+    ['floor', base + '/floor/floor.html'],
+  ];
+  const results = Object.fromEntries(kinds.map(([k]) => [k, []]));
+  for (let p = 0; p < pairs; ++p) {
+    for (const [kind, url] of kinds) results[kind].push(await run(url, kind !== 'floor'));
+  }
+  for (const [kind] of kinds) {
+    console.log(`${kind}: renderer task s per s ${span(results[kind].map((r) => r.cpu), 4)};` +
+      ` whole browser CPU s per s ${span(results[kind].map((r) => r.all), 3)};` +
+      ` ticks per s ${span(results[kind].map((r) => r.tps), 2)}`);
+  }
+  for (const [kind] of kinds.slice(0, 2)) {
+    const tasks = results[kind].map((r, i) => r.cpu / results.floor[i].cpu);
+    const all = results[kind].map((r, i) => r.all / results.floor[i].all);
+    console.log(`${kind} / floor: renderer task time ${span(tasks, 2)}; whole browser CPU ${span(all, 2)}`);
+  }
+  // Ticks over exactly 3 s of frames, the game's own count.
+  const three = [];
+  for (let p = 0; p < pairs; ++p) three.push((await run3(base + '/?test')) / 3);
+  console.log(`game ticks per s over 3 s: ${span(three, 1)}`);
+  console.log(`load after: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+} finally {
+  await browser.close();
+  server.close();
+}

@@ -1,0 +1,192 @@
+#include "platform/web/web.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/random.h"
+#include "scene/gif.h"
+#include "scene/pictures.h"
+
+// Implemented in library.js.
+extern "C" {
+void pk_picture(int image, const std::uint32_t* rgba);
+void pk_text(const char* text, int x, int y);
+void pk_draw_back(const int* list, int count, int r, int g, int b);
+void pk_draw_sprites(const int* list, int count);
+void pk_draw_field(const std::uint32_t* rgba);
+void pk_message_box(const char* text, const char* title);
+}
+
+namespace pukonbo {
+namespace {
+
+// Canvas pixels are R, G, B, A in memory order: little-endian A << 24 | B << 16 | G << 8 | R.
+constexpr std::uint32_t Pixel(Rgb c, std::uint32_t alpha = 255) {
+  return alpha << 24 | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+}
+
+// Blocks at the back; the player in front of everyone it walks past. The
+// blocks and the terminal never move in play: they are drawn once into a
+// background, and each frame draws that and the five that move.
+constexpr Sprite kBack[] = {kabe(0),  kabe(1),  kabe(2),  kabe(3),  kabe(4),  kabe(5),  kabe(6),
+                            kabe(7),  kabe(8),  kabe(9),  kabe(10), kabe(11), kabe(12), kabe(13),
+                            kabe(14), kabe(15), kabe(16), kabe(17), kabe(18), kabe(19), kabe(20),
+                            kabe(21), kabe(22), kabe(23), kabe(24), terminal};
+constexpr Sprite kFront[] = {banana, bus(0), fukumen(1), fukumen(0), zumika(0)};
+
+bool InBack(Sprite s) { return s == terminal || (s >= kabe(0) && s <= kabe(24)); }
+
+}  // namespace
+
+WebPlatform::WebPlatform() {
+  // Every sprite is created with its own picture (handle = table position + 1,
+  // as on the desktop); each image is decoded once, opaque or keyed.
+  std::array<bool, 2 * kImageCount> decoded{};
+  for (int i = 0; i < kSpriteCount; ++i) {
+    const SpriteInfo& info = SpriteTable()[i];
+    if (info.image == Image::kNone) continue;
+    const int image = 2 * static_cast<int>(info.image) + info.transparent;
+    image_of_picture_[i + 1] = image;
+    if (decoded[image]) continue;
+    decoded[image] = true;
+    auto& rgba = images_[image];
+    const std::optional<GifImage> gif = DecodeGif(ImageFile(info.image));
+    // Our own pictures: a failed decode is a broken build, shown as an empty square.
+    if (!gif || gif->width != kSpriteSize || gif->height != kSpriteSize) continue;
+    for (int p = 0; p < kSpriteSize * kSpriteSize; ++p) {
+      const Rgb c = gif->colours[gif->pixels[p] % gif->colours.size()];
+      rgba[p] = Pixel(c, info.transparent && c == kFieldGrey ? 0 : 255);
+    }
+    pk_picture(image, rgba.data());
+  }
+  Reset();
+}
+
+void WebPlatform::Reset() {
+  for (int i = 0; i < kSpriteCount; ++i) {
+    const SpriteInfo& info = SpriteTable()[i];
+    sprites_[i] = {info.x, info.y, info.image == Image::kNone ? Picture{} : Picture{i + 1}};
+  }
+  back_colour_ = kCreatedGrey;
+  text_.reset();
+  pk_text("", 0, 0);
+  box_text_.clear();
+  box_title_.clear();
+  ended_ = false;
+  draws_ = 0;
+  dirty_ = true;
+  back_dirty_ = true;
+}
+
+void WebPlatform::SetBackColor(Rgb colour) {
+  back_colour_ = colour;
+  dirty_ = true;
+  back_dirty_ = true;
+}
+
+void WebPlatform::Move(Sprite s, int x, int y) {
+  SpriteState& sprite = sprites_[Index(s)];
+  const bool changed = sprite.x != x || sprite.y != y;
+  dirty_ = dirty_ || changed;
+  back_dirty_ = back_dirty_ || (changed && InBack(s));
+  sprite.x = x;
+  sprite.y = y;
+}
+
+void WebPlatform::SetPicture(Sprite s, Picture p) {
+  SpriteState& sprite = sprites_[Index(s)];
+  const bool changed = !(sprite.picture == p);
+  dirty_ = dirty_ || changed;
+  back_dirty_ = back_dirty_ || (changed && InBack(s));
+  sprite.picture = p;
+}
+
+void WebPlatform::Print(int x, int y, std::string_view text) {
+  // Printed every tick, changed only with the score: the page hears of changes only.
+  if (text_ && *text_ == text && text_x_ == x && text_y_ == y) return;
+  text_.emplace(text);
+  text_x_ = x;
+  text_y_ = y;
+  pk_text(text_->c_str(), x, y);
+  dirty_ = true;
+}
+
+void WebPlatform::MsgBox(std::string_view text, std::string_view title) {
+  // A page cannot block: the box opens, and End() stops the ticks behind it.
+  box_text_.assign(text);
+  box_title_.assign(title);
+  Draw();  // the catch itself is the last frame the player sees
+  pk_message_box(box_text_.c_str(), box_title_.c_str());
+}
+
+void WebPlatform::Randomize() {
+  if (draws_from_ != Draws::kClock) return;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  generator_.seed(static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+}
+
+double WebPlatform::Rnd() {
+  ++draws_;
+  return draws_from_ == Draws::kZero ? 0.0 : UniformDraw(generator_);
+}
+
+void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
+  draws_from_ = n ? Draws::kSeeded : Draws::kZero;
+  if (n) generator_.seed(*n);
+}
+
+template <std::size_t N>
+int WebPlatform::List(const Sprite (&sprites)[N], int* list) const {
+  int count = 0;
+  for (Sprite s : sprites) {
+    const SpriteState& sprite = sprites_[Index(s)];
+    if (!sprite.picture.handle || sprite.x >= kClientWidth || sprite.y >= kClientHeight ||
+        sprite.x <= -kSpriteSize || sprite.y <= -kSpriteSize)
+      continue;
+    list[3 * count] = sprite.x;
+    list[3 * count + 1] = sprite.y;
+    list[3 * count + 2] = image_of_picture_[sprite.picture.handle];
+    ++count;
+  }
+  return count;
+}
+
+void WebPlatform::Draw() {
+  if (!dirty_) return;
+  dirty_ = false;
+  const bool back = back_dirty_;
+  back_dirty_ = false;
+  if (renderer_ == Renderer::kField) {
+    if (back) {
+      std::fill(back_.begin(), back_.end(), Pixel(back_colour_));
+      for (Sprite s : kBack) Blit(back_, s);
+    }
+    field_ = back_;
+    for (Sprite s : kFront) Blit(field_, s);
+    pk_draw_field(field_.data());
+    return;
+  }
+  int list[3 * std::size(kBack)];
+  if (back) {
+    pk_draw_back(list, List(kBack, list), back_colour_.r, back_colour_.g, back_colour_.b);
+  }
+  pk_draw_sprites(list, List(kFront, list));
+}
+
+void WebPlatform::Blit(Field& field, Sprite s) const {
+  const SpriteState& sprite = sprites_[Index(s)];
+  if (!sprite.picture.handle) return;
+  const auto& rgba = images_[image_of_picture_[sprite.picture.handle]];
+  const int x0 = std::max(sprite.x, 0), x1 = std::min(sprite.x + kSpriteSize, kClientWidth);
+  const int y0 = std::max(sprite.y, 0), y1 = std::min(sprite.y + kSpriteSize, kClientHeight);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* from = rgba.data() + (y - sprite.y) * kSpriteSize - sprite.x;
+    std::uint32_t* to = field.data() + y * kClientWidth;
+    for (int x = x0; x < x1; ++x) {
+      if (from[x] >> 24) to[x] = from[x];
+    }
+  }
+}
+
+}  // namespace pukonbo

@@ -1,0 +1,86 @@
+// The browser platform: sprites, score line, game-over box and random draws
+// on emscripten's html5 API and a canvas. The page's JavaScript side lives in
+// library.js; no game rule here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace pukonbo {
+
+class WebPlatform final : public Platform {
+ public:
+  // Decodes the pictures once and hands them to the page.
+  WebPlatform();
+
+  void SetBackColor(Rgb colour) override;
+  void Move(Sprite s, int x, int y) override;
+  Picture PictureOf(Sprite s) const override { return sprites_[Index(s)].picture; }
+  void SetPicture(Sprite s, Picture p) override;
+  void Print(int x, int y, std::string_view text) override;
+  void MsgBox(std::string_view text, std::string_view title) override;
+  void End() override { ended_ = true; }
+  void Randomize() override;
+  double Rnd() override;
+
+  // A new game in the same page: every sprite back where it was created.
+  void Reset();
+  // Draws the field when something changed since the last frame.
+  void Draw();
+  bool Ended() const { return ended_; }
+
+  // Test side: draws from a generator seeded with n from now on, or, with
+  // nullopt, draws of 0 (nothing random ever fires).
+  void SeedDraws(std::optional<std::uint32_t> n);
+  long long DrawCount() const { return draws_; }
+  struct Placement {
+    int x, y;
+  };
+  Placement Where(Sprite s) const { return {sprites_[Index(s)].x, sprites_[Index(s)].y}; }
+  const std::optional<std::string>& Text() const { return text_; }
+  const std::string& BoxText() const { return box_text_; }
+  const std::string& BoxTitle() const { return box_title_; }
+
+  // The two ways of drawing: sprites drawn one by one on the canvas, or
+  // composited here into one RGBA field that the canvas shows.
+  enum class Renderer { kCanvas, kField };
+  void UseRenderer(Renderer r) { renderer_ = r; }
+
+ private:
+  struct SpriteState {
+    int x, y;
+    Picture picture;
+  };
+  using Field = std::array<std::uint32_t, kClientWidth * kClientHeight>;
+  // Sprites as (x, y, image) triples for the page, those off the field left out.
+  template <std::size_t N>
+  int List(const Sprite (&sprites)[N], int* list) const;
+  void Blit(Field& field, Sprite s) const;
+
+  std::array<SpriteState, kSpriteCount> sprites_{};
+  // The image a picture handle shows, with its transparency: 2 * image + transparent.
+  std::array<int, kSpriteCount + 1> image_of_picture_{};
+  // Decoded pictures, 32 x 32 RGBA each, for the composited field.
+  std::array<std::array<std::uint32_t, kSpriteSize * kSpriteSize>, 2 * kImageCount> images_{};
+  Field back_{}, field_{};  // the composited background, and the whole field
+  Rgb back_colour_ = kCreatedGrey;
+  std::optional<std::string> text_;
+  int text_x_ = 0, text_y_ = 0;
+  std::string box_text_, box_title_;
+  bool ended_ = false;
+  bool dirty_ = true;       // something to draw since the last frame
+  bool back_dirty_ = true;  // and the background with it
+  Renderer renderer_ = Renderer::kField;
+
+  enum class Draws { kClock, kSeeded, kZero };
+  Draws draws_from_ = Draws::kClock;
+  std::mt19937 generator_;
+  long long draws_ = 0;
+};
+
+}  // namespace pukonbo

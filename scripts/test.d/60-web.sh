@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The page in Debian's headless Chromium: builds it (scripts/web.sh), installs
+# the pinned playwright-core, and runs the browser test against build-web/ and
+# the native pukonbo-replay that scripts/test.sh built.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/web.sh build >/dev/null
+if ! command -v npm >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends npm >/dev/null
+fi
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node tests/web/page_test.mjs build-web build/pukonbo-replay
+# The page benchmark, short, so that it keeps working; it asserts no speed.
+out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
+for figure in "page weight, gzipped" "first frame from navigation" "renderer task time" \
+  "whole browser CPU" "game ticks per s over 3 s"; do
+  grep -q "$figure" <<<"$out" || { echo "60-web: no '$figure' in the page benchmark" >&2; exit 1; }
+done
+if grep -qwiE -- '-?(nan|inf(inity)?)' <<<"$out"; then
+  echo "60-web: a figure of the page benchmark came out as NaN or Infinity" >&2
+  exit 1
+fi
+echo "page benchmark: $(grep -c . <<<"$out") lines of figures (bench/web.sh for the full run)"

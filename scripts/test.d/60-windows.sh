@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The Windows build: cross-built with mingw-w64 (scripts/build-windows.sh),
+# checked as shipped (one static GUI exe with its icon, version and manifest;
+# the zip's files), then its GoogleTest suites, golden replays and real
+# window run under Wine (tests/windows_test.sh).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+fail() { echo "60-windows: $*" >&2; exit 1; }
+t0=$SECONDS
+scripts/build-windows.sh
+t1=$SECONDS
+
+exe=build-windows/pukonbo.exe
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "$exe is not a GUI-subsystem program"
+# Only DLLs every Windows has: nothing to ship beside the exe.
+dlls=$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers" | sort)
+extra=$(grep -vxE 'ADVAPI32.DLL|GDI32.DLL|IMM32.DLL|KERNEL32.DLL|MSVCRT.DLL|OLE32.DLL|OLEAUT32.DLL|SETUPAPI.DLL|SHELL32.DLL|USER32.DLL|VERSION.DLL|WINMM.DLL|UUID.DLL' <<<"$dlls" || true)
+[ -z "$extra" ] || fail "$exe needs DLLs that Windows does not have: $extra"
+resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
+grep -q '0, 1, 4,.*Has 4 elements' <<<"$resources" || fail "$exe has no icon of four sizes"
+grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$resources" || fail "$exe has no version $version"
+grep -q 'requestedExecutionLevel level=""asInvoker""' <<<"$resources" || fail "$exe has no manifest"
+# The icon holds the desktop icons' pictures: the PNGs themselves, and the
+# two small sizes as bitmaps of the same pixels.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+for i in 0 1 2 3; do
+  size=$((32 << i))
+  convert "packaging/icons/pukonbo.ico[$i]" "png32:$tmp/$size.png"
+  diff=$(compare -metric AE "$tmp/$size.png" "packaging/icons/pukonbo-$size.png" null: 2>&1) || true
+  [ "$diff" = 0 ] || fail "pukonbo.ico's ${size}x$size image differs from pukonbo-$size.png (run tools/draw-icons.py)"
+done
+# The zip: the exe, the README and the licences, no DLL.
+zip=build-windows/pukonbo-$version-windows-x86_64.zip
+listing=$(cd "$tmp" && cmake -E tar tf "$OLDPWD/$zip" | grep -v '/$' | LC_ALL=C sort)
+expected="pukonbo-$version/LICENSE.txt
+pukonbo-$version/README.txt
+pukonbo-$version/licences/DejaVu-fonts.txt
+pukonbo-$version/licences/SDL2.txt
+pukonbo-$version/licences/SDL2_ttf.txt
+pukonbo-$version/licences/freetype-FTL.txt
+pukonbo-$version/licences/freetype.txt
+pukonbo-$version/licences/mingw-w64.txt
+pukonbo-$version/pukonbo.exe"
+[ "$listing" = "$expected" ] || { diff <(echo "$expected") <(echo "$listing") >&2 || true; fail "the zip's files differ (< expected, > zipped)"; }
+(cd "$tmp" && cmake -E tar xf "$OLDPWD/$zip")
+cmp -s "$tmp/pukonbo-$version/pukonbo.exe" "$exe" || fail "the zip's exe is not $exe"
+grep -q $'\r$' "$tmp/pukonbo-$version/README.txt" || fail "README.txt does not have CRLF line ends"
+echo "windows: $exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls"); $zip $(stat -c %s "$zip") bytes"
+t2=$SECONDS
+
+bash tests/windows_test.sh build-windows
+echo "windows: build $((t1 - t0)) s, checks $((t2 - t1)) s, tests under Wine $((SECONDS - t2)) s"
