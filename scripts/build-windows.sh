@@ -15,7 +15,7 @@ root=$PWD
 cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
 build=$(realpath -m "${BUILD_WINDOWS_DIR:-build-windows}")
 # Bump when the way the libraries are built changes: it is part of the cache key.
-recipe=1
+recipe=2
 say() { echo "build-windows: $*"; }
 fail() { echo "build-windows: $*" >&2; exit 1; }
 sudo=""
@@ -120,10 +120,11 @@ build_libs() {
 
   cmake_lib "$ft" "$work/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  # Only what the game uses: video, events, timers and the software renderer.
+  # Only what the game uses: video, events, timers, the software renderer, and
+  # the joystick drivers (DirectInput and XInput) that gamepads need.
   cmake_lib "$sdl" "$work/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
-    -DSDL_POWER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF \
+    -DSDL_AUDIO=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_POWER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=ON \
     -DSDL_RENDER_D3D=OFF -DSDL_WASAPI=OFF
   cmake_lib "$ttf" "$work/sdl2_ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
   cmake_lib /usr/src/googletest "$work/googletest" -DINSTALL_GTEST=ON -DBUILD_GMOCK=OFF
