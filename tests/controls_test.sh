@@ -204,6 +204,8 @@ record)
   text=${BASH_REMATCH[1]}
   convert "$SCRATCH/recorded-box.png" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
   shown=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  # The reader may take the score's 0 for an O, or its 1 for an l.
+  [[ "$shown" =~ ^SCORE\ ([0-9OoIl|]+)$ ]] && shown="SCORE $(tr 'OoIl|' '00111' <<<"${BASH_REMATCH[1]}")"
   [ "$shown" = "$text" ] || fail "the window's box reads '$shown', the replay '$text'"
   echo "ok: recorded and replayed, both end at tick $ticks with '$text'"
 

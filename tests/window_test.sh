@@ -26,7 +26,7 @@ start_game
 geometry=$(xwininfo -id "$WIN")
 grep -q 'Width: 353$' <<<"$geometry" && grep -q 'Height: 354$' <<<"$geometry" ||
   fail "client area is not 353 x 354: $geometry"
-import -window "$WIN" "$SCRATCH/shot0.png"
+town_shot "$WIN" "$SCRATCH/shot0.png" || fail "cannot capture the window"
 # Fixed size; only a close box (move and close, no minimize or maximize);
 # the hero's face as its 32 x 32 icon.
 hints=$(xprop -id "$WIN" WM_NORMAL_HINTS _MOTIF_WM_HINTS _NET_WM_ICON)

@@ -25,7 +25,7 @@ start_game
 geometry=$(xwininfo -id "$WIN")
 grep -q 'Width: 353$' <<<"$geometry" && grep -q 'Height: 354$' <<<"$geometry" ||
   fail "client area is not 353 x 354: $geometry"
-import -window "$WIN" "$SCRATCH/shot0.png"
+town_shot "$WIN" "$SCRATCH/shot0.png" || fail "cannot capture the window"
 # Centred on the 1600 x 1200 screen, give or take the frame.
 x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$geometry")
 y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$geometry")

@@ -95,6 +95,21 @@ box_of() {
 # differ A B: true when two images differ in any pixel.
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; }
 
+# town_shot WINDOW FILE: a capture of the window once its first frame is on
+# it (a road pixel reads the field grey); a window can be mapped a moment
+# before the game has drawn into it. The last capture stays in FILE either way.
+town_shot() {
+  local at
+  for _ in $(seq 50); do
+    import -window "$1" "$2" 2>/dev/null || return 1
+    for at in "208 100" "80 228" "336 164"; do
+      [ "$(pixel "$2" $at)" = "198,198,198" ] && return 0
+    done
+    sleep 0.1
+  done
+  return 0
+}
+
 # check_town FILE: the field in FILE (353 x 354, its top left at 0,0) shows
 # the town: a road pixel of the field grey (any of three, in case a man
 # stands on one), a tree block unlike a house block, and the dark score line
