@@ -101,14 +101,7 @@ echo "ok: twenty quick closes, each with status 0"
 start_game
 BOX=$(window_id "GAME OVER" 60) || fail "no GAME OVER box within a minute"
 import -window "$BOX" "$SCRATCH/box.png"
-# Read the box as a player does: its text, then the label inside the button
-# (the button's frame confuses the reader when read as a whole).
-convert "$SCRATCH/box.png" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
-text=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
-grep -Eq '^ ?SCORE [0-9]+ ?$' <<<"$text" || fail "the box reads '$text', not a score line"
-convert "$SCRATCH/box.png" -crop 76x24+82+71 +repage -scale 400% -colorspace Gray "$SCRATCH/ok.png"
-label=$(tesseract "$SCRATCH/ok.png" - --psm 7 2>/dev/null | tr -d ' \n')
-[ "$label" = "OK" ] || fail "the button reads '$label', not OK"
+text=$(read_box "$SCRATCH/box.png") || exit 1
 echo "ok: the box reads '$text' with an OK button"
 kill -0 "$GAME_PID" || fail "the game ended before its box was closed"
 xdotool key Return

@@ -88,12 +88,7 @@ sleep 0.2
 xprop -id "$BOX" _MOTIF_WM_HINTS | grep -q ' = 0x3, 0x24, ' ||
   fail "the box has more than a close box: $(xprop -id "$BOX" _MOTIF_WM_HINTS)"
 import -window "$BOX" "$SCRATCH/box.png"
-convert "$SCRATCH/box.png" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
-text=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
-grep -Eq '^ ?SCORE [0-9]+ ?$' <<<"$text" || fail "the box reads '$text', not a score line"
-convert "$SCRATCH/box.png" -crop 76x24+82+71 +repage -scale 400% -colorspace Gray "$SCRATCH/ok.png"
-label=$(tesseract "$SCRATCH/ok.png" - --psm 7 2>/dev/null | tr -d ' \n')
-[ "$label" = "OK" ] || fail "the button reads '$label', not OK"
+text=$(read_box "$SCRATCH/box.png") || exit 1
 echo "ok: the box reads '$text' with an OK button"
 kill -0 "$GAME_PID" || fail "the game ended before its box was closed"
 xdotool key Return

@@ -110,6 +110,20 @@ town_shot() {
   return 0
 }
 
+# read_box FILE: the GAME OVER box captured in FILE reads a score line with an
+# OK button, as a player reads it: its text, then the label inside the button
+# (the button's frame confuses the reader when read as a whole). Prints the text.
+read_box() {
+  local text label
+  convert "$1" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
+  text=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
+  grep -Eq '^ ?SCORE [0-9]+ ?$' <<<"$text" || fail "the box reads '$text', not a score line"
+  convert "$1" -crop 76x24+82+71 +repage -scale 400% -colorspace Gray "$SCRATCH/ok.png"
+  label=$(tesseract "$SCRATCH/ok.png" - --psm 7 2>/dev/null | tr -d ' \n')
+  [ "$label" = "OK" ] || fail "the button reads '$label', not OK"
+  echo "$text"
+}
+
 # check_town FILE: the field in FILE (353 x 354, its top left at 0,0) shows
 # the town: a road pixel of the field grey (any of three, in case a man
 # stands on one), a tree block unlike a house block, and the dark score line
