@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
     pukonbo::os::ReportFatal(error);
     return 1;
   }
+  // Only now, with the window open, is an older recording replaced.
+  if (!platform->StartRecording(error)) {
+    pukonbo::os::ReportFatal(error);
+    return 2;
+  }
   pukonbo::Form1 form(*platform);
   form.Form_Load();
   return platform->Run(form);

@@ -20,7 +20,7 @@ namespace {
 class NullPlatform final : public Platform {
  public:
   NullPlatform() {
-    for (int i = 0; i < kSpriteCount; ++i) pictures_[i] = Picture{i + 1};
+    for (int i = 0; i < kSpriteCount; ++i) pictures_[i] = PictureLoadedFor(static_cast<Sprite>(i));
   }
   void SetBackColor(Rgb) override {}
   void Move(Sprite, int x, int y) override { benchmark::DoNotOptimize(x + y); }

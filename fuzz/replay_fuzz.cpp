@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "replay/replay.h"
+#include "platform/headless/replay_tool.h"
 
 namespace {
 

@@ -11,13 +11,6 @@
 
 namespace pukonbo {
 
-// A loaded picture, shared by reference: two sprites show the same picture
-// exactly when their handles are equal. Handle 0 is "no picture".
-struct Picture {
-  int handle = 0;
-  friend constexpr bool operator==(Picture, Picture) = default;
-};
-
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -1,10 +1,6 @@
-// The one generator behind every random draw, and the draws a replay script
-// gives.
+// The one generator behind every random draw.
 #pragma once
 
-#include <cstdint>
-#include <deque>
-#include <optional>
 #include <random>
 
 namespace pukonbo {
@@ -14,26 +10,5 @@ namespace pukonbo {
 // one output per draw halves the generator's share of a tick. Dividing by
 // 2^32 is exact and never reaches 1.
 inline double UniformDraw(std::mt19937& gen) { return gen() / 4294967296.0; }
-
-// Draws as a script gives them: the queued reals first, then the generator
-// once a seed is given, else 0, so that nothing random fires. A game seeded
-// with N draws exactly what "seed N" replays.
-class ScriptedDraws {
- public:
-  void Queue(double r) { queue_.push_back(r); }
-  void Seed(std::uint32_t n) { generator_.emplace(n); }
-  double Next() {
-    if (!queue_.empty()) {
-      const double r = queue_.front();
-      queue_.pop_front();
-      return r;
-    }
-    return generator_ ? UniformDraw(*generator_) : 0.0;
-  }
-
- private:
-  std::deque<double> queue_;
-  std::optional<std::mt19937> generator_;
-};
 
 }  // namespace pukonbo

@@ -44,10 +44,9 @@ bool Recorder::Open(const std::string& path, std::string& error) {
 
 bool Recorder::Start(std::string& error) {
   file_ = std::fopen(path_.c_str(), "wb");
-  created_ = false;  // the game's own now, kept whatever happens
   if (!file_) {
     error = Reason(path_);
-    return false;
+    return false;  // a file Open created goes with the recorder
   }
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
   constexpr char kHeader[] = "# pukonbo " PUKONBO_VERSION
@@ -55,7 +54,12 @@ bool Recorder::Start(std::string& error) {
                              "# or pukonbo-replay FILE (the state as JSON Lines).\n";
   Write(kHeader, sizeof kHeader - 1);
   Flush();
-  if (failure_ == 0) return true;
+  if (failure_ == 0) {
+    created_ = false;  // the game's own now, kept whatever happens
+    return true;
+  }
+  std::fclose(file_);
+  file_ = nullptr;
   errno = failure_;
   error = Reason(path_);
   return false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pukonbo {
@@ -86,5 +87,27 @@ inline constexpr int kHiddenY = 0;
 const std::array<SpriteInfo, kSpriteCount>& SpriteTable();
 
 inline const SpriteInfo& Info(Sprite s) { return SpriteTable()[Index(s)]; }
+
+// A loaded picture, shared by reference: two sprites show the same picture
+// exactly when their handles are equal. Handle 0 is "no picture".
+struct Picture {
+  int handle = 0;
+  friend constexpr bool operator==(Picture, Picture) = default;
+};
+
+// Every sprite is created with a picture loaded for it alone, so separately
+// loaded copies of one image are different pictures: its handle is the
+// sprite's table position + 1. This rule lives here and nowhere else.
+inline constexpr int kPictureHandles = kSpriteCount + 1;  // 0 .. kSpriteCount
+inline constexpr Picture PictureLoadedFor(Sprite s) { return Picture{Index(s) + 1}; }
+// The picture sprite s is created with; none for a block waiting for start-up.
+inline Picture StartPicture(Sprite s) {
+  return Info(s).image == Image::kNone ? Picture{} : PictureLoadedFor(s);
+}
+// The sprite a picture was loaded for, which names it; nullopt for none.
+inline std::optional<Sprite> LoadedFor(Picture p) {
+  if (p.handle < 1 || p.handle > kSpriteCount) return std::nullopt;
+  return static_cast<Sprite>(p.handle - 1);
+}
 
 }  // namespace pukonbo

@@ -1,5 +1,5 @@
 // pukonbo-replay: what it prints for good scripts and how it refuses bad ones.
-#include "replay/replay.h"
+#include "platform/headless/replay_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
+#include "replay/player.h"
 #include "replay/record.h"
+#include "replay/state_line.h"
 
 namespace pukonbo {
 namespace {
@@ -192,6 +194,84 @@ TEST(Recording, ReplaysToTheSameEnd) {
                          ",\"title\":\"GAME OVER\",\"text\":\"" + text + "\"}}\n");
     std::remove(path.c_str());
   }
+}
+
+}  // namespace
+}  // namespace pukonbo
+
+namespace pukonbo {
+namespace {
+
+// The text of a state line is the game's: whatever bytes it holds, the line
+// stays valid JSON. A control character takes its escape; a byte that is not
+// UTF-8 becomes U+FFFD; well-formed UTF-8 passes as it is.
+TEST(StateLine, EscapesWhatJsonRequires) {
+  std::string out;
+  AppendJsonString("a\x01\tb\xff\"\\ \xc3\xa9", out);
+  EXPECT_EQ(out, "\"a\\u0001\\tb\\ufffd\\\"\\\\ \xc3\xa9\"");
+
+  HeadlessPlatform platform;
+  Form1 form(platform);
+  struct Sprites final : SpriteView {
+    Placement Where(Sprite) const override { return {0, 0}; }
+    Picture PictureOf(Sprite) const override { return {}; }
+  } sprites;
+  const std::string text = "SCORE\x1f\x80";
+  std::string line;
+  WriteStateLine({form, sprites, 0, 0, &text}, line);
+  EXPECT_NE(line.find(",\"text\":\"SCORE\\u001f\\ufffd\","), std::string::npos) << line;
+}
+
+// The window and the page play a script one tick per step of their own clock.
+TEST(Player, StepsOneTickAtATimeAndEndsAsTheGameEnds) {
+  HeadlessPlatform platform;
+  Form1 form(platform);
+  form.Form_Load();
+  struct Listener final : Player::Listener {
+    explicit Listener(HeadlessPlatform& p) : platform(p) {}
+    bool Ended() override { return platform.Ended(); }
+    void State() override { ++states; }
+    HeadlessPlatform& platform;
+    int states = 0;
+  } listener(platform);
+  Player player(form, platform.Draws(), listener);
+  std::vector<Command> script;
+  std::string error;
+  ASSERT_TRUE(ReadScript("down 39\ntick 2\nstate\nup 39\n", script, error)) << error;
+  player.Add(std::move(script));
+  EXPECT_EQ(player.Step(), Player::Progress::kTicked);
+  EXPECT_EQ(player.Ticks(), 1);
+  EXPECT_EQ(player.Step(), Player::Progress::kTicked);
+  EXPECT_EQ(listener.states, 0);
+  EXPECT_EQ(player.Step(), Player::Progress::kOut);
+  EXPECT_EQ(listener.states, 1);
+  EXPECT_EQ(player.Ticks(), 2);
+
+  // A seeded game ends by itself; the step that ends it says so, and so does every later one.
+  ASSERT_TRUE(ReadScript("seed 1\ntick 100000\nstate\n", script, error)) << error;
+  player.Add(std::move(script));
+  Player::Progress progress;
+  while ((progress = player.Step()) == Player::Progress::kTicked) {
+  }
+  EXPECT_EQ(progress, Player::Progress::kEnded);
+  EXPECT_TRUE(platform.Ended());
+  EXPECT_EQ(player.Step(), Player::Progress::kEnded);
+  EXPECT_EQ(listener.states, 1);
+}
+
+TEST(Script, ReadsAFileAndNamesItInItsError) {
+  const std::string path = ::testing::TempDir() + "script_test.script";
+  {
+    std::ofstream file(path);
+    file << "# a walk\ntick 3\njump 2\n";
+  }
+  std::vector<Command> script;
+  std::string error;
+  EXPECT_FALSE(LoadScript(path, script, error));
+  EXPECT_EQ(error, path + ": line 3: unknown command 'jump'");
+  EXPECT_FALSE(ReadScript("tick\n\nfly\n", script, error));
+  EXPECT_EQ(error, "line 3: unknown command 'fly'");
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -3,18 +3,12 @@
 namespace pukonbo {
 
 HeadlessPlatform::HeadlessPlatform() {
-  // Each sprite loads its own picture: its handle is its table position + 1,
-  // so separately loaded copies of one image are different pictures.
+  // Each sprite loads its own picture.
   for (int i = 0; i < kSpriteCount; ++i) {
     const SpriteInfo& info = SpriteTable()[i];
     positions_[i] = {info.x, info.y};
-    pictures_[i] = info.image == Image::kNone ? Picture{} : Picture{i + 1};
+    pictures_[i] = StartPicture(static_cast<Sprite>(i));
   }
-}
-
-std::optional<Sprite> HeadlessPlatform::LoadedFor(Picture p) {
-  if (p.handle < 1 || p.handle > kSpriteCount) return std::nullopt;
-  return static_cast<Sprite>(p.handle - 1);
 }
 
 void HeadlessPlatform::Move(Sprite s, int x, int y) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/random.h"
+#include "replay/draws.h"
 
 namespace pukonbo {
 
@@ -31,6 +31,8 @@ class HeadlessPlatform final : public Platform {
   // Script side
   void QueueDraw(double r) { script_draws_.Queue(r); }
   void Seed(std::uint32_t n) { script_draws_.Seed(n); }
+  // Where a played script's draws go.
+  DrawFeed& Draws() { return script_draws_; }
   // Every call as one line ("Move bus0 318 320"), for tests of call order.
   void StartLog() { logging_ = true; }
   const std::vector<std::string>& Log() const { return log_; }
@@ -43,8 +45,6 @@ class HeadlessPlatform final : public Platform {
   };
 
   Placement Where(Sprite s) const { return positions_[Index(s)]; }
-  // The sprite a picture was loaded for, which names it; nullopt for none.
-  static std::optional<Sprite> LoadedFor(Picture p);
   Rgb BackColour() const { return back_colour_; }
   // The last line of text drawn and where; empty text before the first.
   const std::optional<std::string>& Text() const { return text_; }

@@ -9,7 +9,6 @@
 
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keys.h"
-#include "platform/sdl/playback.h"
 #include "platform/sdl/window.h"
 #include "replay/record.h"
 
@@ -68,7 +67,7 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
     case SDL_KEYDOWN:  // repeats of a held key are presses too
     case SDL_KEYUP:
       // A played game hears only its script.
-      if (WindowKey(event.key) || playback_) break;
+      if (WindowKey(event.key) || script_) break;
       if (event.type == SDL_KEYDOWN) {
         Press(form, VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
       } else {
@@ -91,8 +90,9 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
 }
 
 void SdlPlatform::Tick(Form& form) {
-  if (playback_ && !playback_->BeforeTick(form, draws_)) {
-    script_over_ = true;
+  if (player_) {
+    // The script's keys and draws, then its tick; the game's end ends the loop.
+    if (player_->Step() == Player::Progress::kOut) script_over_ = true;
     return;
   }
   if (pads_) {
@@ -110,7 +110,10 @@ int SdlPlatform::Run(Form& form) {
   if (on_first_frame_) on_first_frame_();
   // Pads once the field shows, as looking for them takes a moment; a played
   // script hears none.
-  if (!playback_) {
+  if (script_) {
+    player_.emplace(form, draws_, static_cast<Player::Listener&>(*this));
+    player_->Add(std::move(*script_));
+  } else {
     pads_ = std::make_unique<Gamepads>();
     pads_->Start();
   }

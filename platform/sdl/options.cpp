@@ -122,8 +122,8 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
 
   std::string error;
   if (!play.empty()) {
-    options.play = std::make_unique<Playback>();
-    if (!options.play->Load(play, error)) {
+    options.play.emplace();
+    if (!LoadScript(play, *options.play, error)) {
       std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
       return 2;
     }

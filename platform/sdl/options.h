@@ -3,9 +3,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "platform/sdl/playback.h"
 #include "replay/record.h"
+#include "replay/script.h"
 
 namespace pukonbo {
 
@@ -13,7 +14,7 @@ struct Options {
   int scale = 0;  // a whole factor from 1 to 8; 0: the desktop's own choice
   bool fullscreen = false;
   std::unique_ptr<Recorder> record;  // --record: opened, not started
-  std::unique_ptr<Playback> play;    // --play: read and checked
+  std::optional<std::vector<Command>> play;  // --play: read and checked
 };
 
 // Reads the command line into options, opening the file to record and

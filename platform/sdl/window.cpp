@@ -86,7 +86,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(Options& options, std::string& er
 
 bool SdlPlatform::Create(Options& options, std::string& error) {
   recorder_ = std::move(options.record);
-  playback_ = std::move(options.play);
+  script_ = std::move(options.play);
   if (!os::PrepareVideo(error)) {
     error = "cannot open a window: " + error;
     return false;
@@ -152,8 +152,8 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
         return false;
       }
     }
-    sprites_[i].picture = Picture{i + 1};
-    texture_of_picture_[i + 1] = texture;
+    sprites_[i].picture = PictureLoadedFor(static_cast<Sprite>(i));
+    texture_of_picture_[sprites_[i].picture.handle] = texture;
   }
 
   const auto font = embedded::font_ttf;
@@ -163,9 +163,11 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
     error = std::string("cannot load the font: ") + TTF_GetError();
     return false;
   }
-  // Last, so that a game that cannot start leaves an older recording alone.
-  if (recorder_ && !recorder_->Start(error)) return false;
   return true;
+}
+
+bool SdlPlatform::StartRecording(std::string& error) {
+  return !recorder_ || recorder_->Start(error);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -206,7 +208,7 @@ void SdlPlatform::MsgBox(std::string_view text, std::string_view title) {
 
 void SdlPlatform::Randomize() {
   // A played script brings its own draws and seed.
-  if (playback_) return;
+  if (script_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seed =
       static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());

@@ -6,10 +6,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
-#include "platform/random.h"
+#include "replay/draws.h"
+#include "replay/player.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -22,13 +25,12 @@ namespace pukonbo {
 
 struct Options;
 class Recorder;
-class Playback;
 class Gamepads;
 
 // Ticks per second; movement is counted in ticks, never in elapsed time.
 inline constexpr int kTicksPerSecond = 64;
 
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public Platform, private Player::Listener {
  public:
   // Opens the window, hidden, with every sprite and picture; nullptr and a
   // one-line reason in error when that cannot be done (no display, say).
@@ -49,6 +51,10 @@ class SdlPlatform final : public Platform {
   void End() override { running_ = false; }
   void Randomize() override;
   double Rnd() override;
+
+  // The game is about to start: a recording replaces its file now. False
+  // and a one-line reason when it cannot.
+  bool StartRecording(std::string& error);
 
   // Shows the window and runs events and ticks until the game ends or the
   // window is closed. Returns the exit status: 0, or 1 when the recording
@@ -72,6 +78,7 @@ class SdlPlatform final : public Platform {
   void Press(Form& form, int code, int shift);
   void Release(Form& form, int code, int shift);
   void Tick(Form& form);
+  bool Ended() override { return !running_; }
   void Draw();
   class PadKeys;
 
@@ -86,7 +93,7 @@ class SdlPlatform final : public Platform {
   // One texture per image and transparency; a picture handle names the
   // sprite it was loaded for, so copies stay distinct pictures.
   std::array<SDL_Texture*, 2 * kImageCount> textures_{};
-  std::array<SDL_Texture*, kSpriteCount + 1> texture_of_picture_{};
+  std::array<SDL_Texture*, kPictureHandles> texture_of_picture_{};
   std::array<SpriteState, kSpriteCount> sprites_{};
   Rgb back_colour_ = kCreatedGrey;
   std::string text_;
@@ -100,7 +107,8 @@ class SdlPlatform final : public Platform {
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
-  std::unique_ptr<Playback> playback_;
+  std::optional<std::vector<Command>> script_;  // to play, until Run starts it
+  std::optional<Player> player_;
   std::unique_ptr<Gamepads> pads_;
 };
 

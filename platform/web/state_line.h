@@ -1,5 +1,5 @@
-// The page's game state as one JSON line in pukonbo-replay's own format, so a
-// test can hold the page against the replay tool line for line.
+// The page's game state as one JSON line, written by the replay tool's own
+// writer, so a test can hold the page against the tool line for line.
 #pragma once
 
 #include <string>

@@ -39,14 +39,14 @@ bool InBack(Sprite s) { return s == terminal || (s >= kabe(0) && s <= kabe(24));
 }  // namespace
 
 WebPlatform::WebPlatform() {
-  // Every sprite is created with its own picture (handle = table position + 1,
-  // as on the desktop); each image is decoded once, opaque or keyed.
+  // Every sprite is created with its own picture, as on the desktop; each
+  // image is decoded once, opaque or keyed.
   std::array<bool, 2 * kImageCount> decoded{};
   for (int i = 0; i < kSpriteCount; ++i) {
     const SpriteInfo& info = SpriteTable()[i];
     if (info.image == Image::kNone) continue;
     const int image = 2 * static_cast<int>(info.image) + info.transparent;
-    image_of_picture_[i + 1] = image;
+    image_of_picture_[PictureLoadedFor(static_cast<Sprite>(i)).handle] = image;
     if (decoded[image]) continue;
     decoded[image] = true;
     auto& rgba = images_[image];
@@ -65,7 +65,7 @@ WebPlatform::WebPlatform() {
 void WebPlatform::Reset() {
   for (int i = 0; i < kSpriteCount; ++i) {
     const SpriteInfo& info = SpriteTable()[i];
-    sprites_[i] = {info.x, info.y, info.image == Image::kNone ? Picture{} : Picture{i + 1}};
+    sprites_[i] = {info.x, info.y, StartPicture(static_cast<Sprite>(i))};
   }
   back_colour_ = kCreatedGrey;
   text_.reset();

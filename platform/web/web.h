@@ -64,7 +64,7 @@ class WebPlatform final : public Platform {
 
   std::array<SpriteState, kSpriteCount> sprites_{};
   // The image a picture handle shows, with its transparency: 2 * image + transparent.
-  std::array<int, kSpriteCount + 1> image_of_picture_{};
+  std::array<int, kPictureHandles> image_of_picture_{};
   // Decoded pictures, 32 x 32 RGBA each, for the composited field.
   std::array<std::array<std::uint32_t, kSpriteSize * kSpriteSize>, 2 * kImageCount> images_{};
   Field back_{}, field_{};  // the composited background, and the whole field

@@ -1,10 +1,11 @@
 // pukonbo-replay [SCRIPT]: runs a script through the game's rules headless.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 
-#include "replay/replay.h"
+#include "platform/headless/replay_tool.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+#else
+  // A closed pipe is a write that fails, said in a line, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
   if (argc > 2) {
     std::cerr << "usage: pukonbo-replay [SCRIPT]\n";

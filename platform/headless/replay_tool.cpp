@@ -1,0 +1,91 @@
+#include "platform/headless/replay_tool.h"
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "game/form1.h"
+#include "platform/headless/headless.h"
+#include "replay/player.h"
+#include "replay/script.h"
+#include "replay/state_line.h"
+
+namespace pukonbo {
+namespace {
+
+class Tool final : public Player::Listener, public SpriteView {
+ public:
+  explicit Tool(std::ostream& out) : out_(out), form_(platform_), player_(form_, platform_.Draws(), *this) {
+    form_.Form_Load();
+  }
+  Player& player() { return player_; }
+  bool Failed() const { return !out_; }
+
+  bool Ended() override {
+    if (!platform_.Ended()) return false;
+    const auto& box = platform_.MessageBox();
+    WriteGameOverLine(player_.Ticks(), box ? box->title : "", box ? box->text : "", line_);
+    Print();
+    return true;
+  }
+  void State() override {
+    const StateView view{form_, *this, player_.Ticks(), platform_.DrawCount(),
+                         platform_.Text() ? &*platform_.Text() : nullptr};
+    WriteStateLine(view, line_);
+    Print();
+  }
+  Placement Where(Sprite s) const override {
+    const auto at = platform_.Where(s);
+    return {at.x, at.y};
+  }
+  Picture PictureOf(Sprite s) const override { return platform_.PictureOf(s); }
+
+ private:
+  void Print() {
+    line_ += '\n';
+    out_ << line_;
+  }
+
+  std::ostream& out_;
+  HeadlessPlatform platform_;
+  Form1 form_;
+  Player player_;
+  std::string line_;
+};
+
+}  // namespace
+
+int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
+  Tool tool(out);
+  ScriptReader reader;
+  std::string line;
+  Command command;
+  bool ended = false;
+  while (!ended && !tool.Failed() && std::getline(in, line)) {
+    if (!reader.Read(line, command)) {
+      out.flush();
+      if (tool.Failed()) break;
+      err << reader.Error() << "\n";
+      return 2;
+    }
+    tool.player().Add(std::move(command));
+    Player::Progress progress;
+    do {
+      progress = tool.player().Step();
+    } while (progress == Player::Progress::kTicked && !tool.Failed());
+    ended = progress == Player::Progress::kEnded;
+  }
+  out.flush();
+  if (tool.Failed()) {
+    // A full disk or a closed pipe: the output is incomplete, and says so.
+    const int error = errno;
+    err << "pukonbo-replay: cannot write the output" << (error ? ": " : "")
+        << (error ? std::strerror(error) : "") << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace pukonbo

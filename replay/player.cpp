@@ -1,0 +1,50 @@
+#include "replay/player.h"
+
+namespace pukonbo {
+
+Player::Progress Player::Step() {
+  if (ended_) return Progress::kEnded;
+  while (ticks_left_ == 0) {
+    if (script_.empty()) return Progress::kOut;
+    const Command c = std::move(script_.front());
+    script_.pop_front();
+    switch (c.kind) {
+      case Command::Kind::kNothing:
+        break;
+      case Command::Kind::kDraws:
+        for (double r : c.draws) draws_.Queue(r);
+        break;
+      case Command::Kind::kSeed:
+        draws_.Seed(static_cast<std::uint32_t>(c.number));
+        break;
+      case Command::Kind::kDown:
+        form_.Form_KeyDown(static_cast<int>(c.number), c.shift);
+        break;
+      case Command::Kind::kUp:
+        form_.Form_KeyUp(static_cast<int>(c.number), c.shift);
+        break;
+      case Command::Kind::kTick:
+        ticks_left_ = c.number;
+        break;
+      case Command::Kind::kState:
+        listener_.State();
+        break;
+      case Command::Kind::kTraceOn:
+      case Command::Kind::kTraceOff:
+        trace_ = c.kind == Command::Kind::kTraceOn;
+        break;
+    }
+  }
+  --ticks_left_;
+  form_.Timer1_Timer();
+  ++ticks_;
+  if (listener_.Ended()) {
+    ended_ = true;
+    script_.clear();
+    return Progress::kEnded;
+  }
+  if (trace_) listener_.State();
+  return Progress::kTicked;
+}
+
+}  // namespace pukonbo

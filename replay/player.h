@@ -1,0 +1,60 @@
+// Plays a script into a running game: its keys reach the form, its draws
+// and seed go to the platform's draws, one tick per step. The replay tool
+// steps it as fast as it can; the window and the page once per tick of
+// their own clock, deaf to the player's keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/platform.h"
+#include "replay/draws.h"
+#include "replay/script.h"
+
+namespace pukonbo {
+
+class Player {
+ public:
+  // What the player asks and tells the program it plays in.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // Asked after every tick: true once that tick ended the game.
+    virtual bool Ended() = 0;
+    // "state", and every tick that did not end the game while "trace on".
+    virtual void State() {}
+  };
+
+  Player(Form& form, DrawFeed& draws, Listener& listener)
+      : form_(form), draws_(draws), listener_(listener) {}
+
+  // More of the script, played after what was added before.
+  void Add(Command command) { script_.push_back(std::move(command)); }
+  void Add(std::vector<Command> commands) {
+    for (Command& c : commands) script_.push_back(std::move(c));
+  }
+
+  enum class Progress {
+    kTicked,  // one tick ran, and the game goes on
+    kOut,     // the script has run out (a tick is never half done)
+    kEnded,   // the tick that ran ended the game; nothing more is played
+  };
+  // Runs the script's commands up to and including its next tick.
+  Progress Step();
+  // Ticks run so far, the one that ended the game included.
+  long long Ticks() const { return ticks_; }
+
+ private:
+  Form& form_;
+  DrawFeed& draws_;
+  Listener& listener_;
+  std::deque<Command> script_;
+  std::uint64_t ticks_left_ = 0;  // of the tick command being played
+  long long ticks_ = 0;
+  bool trace_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace pukonbo

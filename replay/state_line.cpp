@@ -1,0 +1,188 @@
+#include "replay/state_line.h"
+
+#include <charconv>
+
+namespace pukonbo {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of s, or 0:
+// no overlong forms, no surrogates, nothing past U+10FFFF.
+std::size_t Utf8Length(std::string_view s) {
+  const auto at = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = at(0);
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
+  if (c >= 0xc2 && c <= 0xdf) {
+    n = 2;
+  } else if (c >= 0xe0 && c <= 0xef) {
+    n = 3;
+    if (c == 0xe0) lo = 0xa0;
+    if (c == 0xed) hi = 0x9f;
+  } else if (c >= 0xf0 && c <= 0xf4) {
+    n = 4;
+    if (c == 0xf0) lo = 0x90;
+    if (c == 0xf4) hi = 0x8f;
+  } else {
+    return 0;
+  }
+  if (s.size() < n || at(1) < lo || at(1) > hi) return 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xbf) return 0;
+  }
+  return n;
+}
+
+class Line {
+ public:
+  explicit Line(std::string& s) : s_(s) { s_.clear(); }
+  Line& operator<<(std::string_view text) {
+    s_ += text;
+    return *this;
+  }
+  Line& operator<<(long long v) {
+    char buf[24];
+    s_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    return *this;
+  }
+  Line& operator<<(int v) { return *this << static_cast<long long>(v); }
+  Line& operator<<(char c) {
+    s_ += c;
+    return *this;
+  }
+  void Field(const char* key, long long v) { *this << '"' << key << "\":" << v << ','; }
+  void Pair(const char* key, const int (&v)[2]) {
+    *this << '"' << key << "\":[" << v[0] << ',' << v[1] << "],";
+  }
+  void String(std::string_view text) { AppendJsonString(text, s_); }
+  // A picture is named by the sprite it was loaded for.
+  void PictureName(Picture p) {
+    if (const auto from = LoadedFor(p)) {
+      String(Info(*from).name);
+    } else {
+      *this << "null";
+    }
+  }
+
+ private:
+  std::string& s_;
+};
+
+}  // namespace
+
+// Every character JSON requires is escaped: the quote, the backslash and
+// the control characters (the short escapes where JSON has one, else
+// \u00XX). Well-formed UTF-8 passes as it is; a byte that is not part of
+// well-formed UTF-8 becomes U+FFFD, so the line stays valid JSON whatever
+// the game printed.
+void AppendJsonString(std::string_view s, std::string& out) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const std::size_t n = Utf8Length(s.substr(i));
+      if (n == 0) {
+        out += "\\ufffd";
+        ++i;
+      } else {
+        out.append(s, i, n);
+        i += n;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void WriteStateLine(const StateView& v, std::string& line) {
+  const Form1& f = v.form;
+  Line l(line);
+  l << '{';
+  l.Field("tick", v.tick);
+  l.Field("draws", v.draws);
+  l.Field("ZumikaX", f.ZumikaX);
+  l.Field("ZumikaY", f.ZumikaY);
+  l.Field("ZumikaDX", f.ZumikaDX);
+  l.Field("ZumikaDY", f.ZumikaDY);
+  l.Field("TerminalX", f.TerminalX);
+  l.Field("BusX", f.BusX);
+  l.Field("BusY", f.BusY);
+  l.Field("BusDX", f.BusDX);
+  l.Field("BusDY", f.BusDY);
+  l.Pair("FukumenX", f.FukumenX);
+  l.Pair("FukumenY", f.FukumenY);
+  l.Pair("FukumenDX", f.FukumenDX);
+  l.Pair("FukumenDY", f.FukumenDY);
+  l.Pair("Slipped", f.Slipped);
+  l.Field("BananaX", f.BananaX);
+  l.Field("BananaY", f.BananaY);
+  l.Field("Score", f.Score);
+  l << "\"text\":";
+  if (v.text) {
+    l.String(*v.text);
+  } else {
+    l << "null";
+  }
+  l << ",\"sprites\":{";
+  const Sprite shown[] = {zumika(0), terminal, bus(0), fukumen(0), fukumen(1), banana};
+  for (Sprite s : shown) {
+    if (s != shown[0]) l << ',';
+    const auto at = v.sprites.Where(s);
+    l.String(Info(s).name);
+    l << ":{\"x\":" << at.x << ",\"y\":" << at.y << ",\"picture\":";
+    l.PictureName(v.sprites.PictureOf(s));
+    l << '}';
+  }
+  l << "},\"kabe\":[";
+  for (int k = 0; k < 25; ++k) {
+    if (k > 0) l << ',';
+    l.PictureName(v.sprites.PictureOf(kabe(k)));
+  }
+  l << "]}";
+}
+
+void WriteGameOverLine(long long tick, std::string_view title, std::string_view text,
+                       std::string& line) {
+  Line l(line);
+  l << "{\"gameover\":{";
+  l.Field("tick", tick);
+  l << "\"title\":";
+  l.String(title);
+  l << ",\"text\":";
+  l.String(text);
+  l << "}}";
+}
+
+}  // namespace pukonbo
