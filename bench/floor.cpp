@@ -12,11 +12,8 @@
 #include <thread>
 
 #include "bench/tick_log.h"
+#include "floor_font.h"
 #include "platform/sdl/render.h"
-
-namespace floor_embedded {
-extern const std::span<const unsigned char> font_ttf;
-}
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "generated/version.h"
+
 namespace pukonbo {
 namespace {
 

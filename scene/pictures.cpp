@@ -1,11 +1,8 @@
 #include "scene/pictures.h"
 
+#include "generated/embedded_pictures.h"
+
 namespace pukonbo {
-namespace embedded {
-extern const std::span<const unsigned char> hero_right_gif, hero_left_gif, hero_down_gif,
-    hero_up_gif, man_left_gif, man_right_gif, man_fallen_gif, bus_left_gif, bus_right_gif,
-    terminal_gif, banana_gif, house_gif, tree_gif, icon_gif;
-}  // namespace embedded
 
 std::span<const unsigned char> ImageFile(Image image) {
   using namespace embedded;

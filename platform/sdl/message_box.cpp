@@ -7,14 +7,11 @@
 #include <span>
 #include <string>
 
+#include "generated/embedded_font.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/render.h"
 
 namespace pukonbo {
-namespace embedded {
-extern const std::span<const unsigned char> font_ttf;
-}
-
 namespace {
 
 constexpr int kWidth = 240;

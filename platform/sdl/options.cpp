@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "generated/version.h"
+
 namespace pukonbo {
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "generated/embedded_font.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/options.h"
@@ -18,9 +19,6 @@
 #include "scene/pictures.h"
 
 namespace pukonbo {
-namespace embedded {
-extern const std::span<const unsigned char> font_ttf;
-}
 
 namespace {
 
