@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   pukonbo::Options options;
   if (const auto status = pukonbo::ReadOptions(argc, argv, options)) return *status;
+  if (const auto status = pukonbo::OpenFiles(options)) return *status;
   std::string error;
   auto platform = pukonbo::SdlPlatform::Open(options, error);
   if (!platform) {

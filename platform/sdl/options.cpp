@@ -1,6 +1,9 @@
-// The command line, GNU style: long options, "--name=value" or "--name
-// value", any unambiguous prefix of a name, "--" to end the options.
+// The command line, GNU style, read by getopt_long (glibc, the BSDs and
+// mingw-w64 all have it): long options, "--name=value" or "--name value",
+// any unambiguous prefix of a name, "--" to end the options.
 #include "platform/sdl/options.h"
+
+#include <getopt.h>
 
 #include <cstdio>
 #include <string>
@@ -11,10 +14,25 @@
 namespace pukonbo {
 namespace {
 
-enum Option { kScale, kFullscreen, kRecord, kPlay, kHelp, kVersion, kOptionCount };
-constexpr std::string_view kNames[kOptionCount] = {"scale", "fullscreen", "record",
-                                                   "play",  "help",       "version"};
-constexpr bool kTakesValue[kOptionCount] = {true, false, true, true, false, false};
+// getopt_long's codes for the options: past every character, so that a code
+// never reads as a short option.
+enum Option { kScale = 256, kFullscreen, kRecord, kPlay, kHelp, kVersion };
+constexpr option kOptions[] = {
+    {"scale", required_argument, nullptr, kScale},
+    {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"record", required_argument, nullptr, kRecord},
+    {"play", required_argument, nullptr, kPlay},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string NameOf(int code) {
+  for (const option& o : kOptions) {
+    if (o.name && o.val == code) return std::string("--") + o.name;
+  }
+  return "";
+}
 
 constexpr char kUsage[] =
     "Usage: pukonbo [OPTION]...\n"
@@ -64,43 +82,23 @@ int Say(const char* text) {
 }  // namespace
 
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
-  std::string record, play;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") {
-      if (i + 1 < argc) return Fault("unexpected argument '" + std::string(argv[i + 1]) + "'");
-      break;
-    }
-    if (arg.size() < 3 || !arg.starts_with("--")) {
-      if (arg.size() > 1 && arg.starts_with("-"))
-        return Fault("unknown option '" + std::string(arg) + "'");
-      return Fault("unexpected argument '" + std::string(arg) + "'");
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name =
-        arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-    int found = -1, matches = 0;
-    for (int k = 0; k < kOptionCount; ++k) {
-      if (name == kNames[k]) {
-        found = k, matches = 1;
-        break;
+  opterr = 0;  // our own words for every fault, one line each
+  optind = 1;
+  // A leading ':' tells a missing value from an unknown option.
+  for (int code; (code = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+    const std::string value = optarg ? optarg : "";
+    // "--record --play x" is a forgotten value, not a file named "--play".
+    if (optarg && optarg == argv[optind - 1] && value.starts_with("--"))
+      return Fault("option '" + NameOf(code) + "' needs a value");
+    switch (code) {
+      case ':':
+        return Fault("option '" + NameOf(optopt) + "' needs a value");
+      case '?': {
+        if (optopt >= kScale) return Fault("option '" + NameOf(optopt) + "' takes no value");
+        if (optopt != 0) return Fault(std::string("unknown option '-") + char(optopt) + "'");
+        std::string arg = argv[optind - 1];
+        return Fault("unknown option '" + arg.substr(0, arg.find('=')) + "'");
       }
-      if (!name.empty() && kNames[k].starts_with(name)) found = k, ++matches;
-    }
-    if (matches == 0) return Fault("unknown option '--" + std::string(name) + "'");
-    if (matches > 1) return Fault("option '--" + std::string(name) + "' is ambiguous");
-    const std::string option = "--" + std::string(kNames[found]);
-    std::string value;
-    if (equals != std::string_view::npos) {
-      if (!kTakesValue[found]) return Fault("option '" + option + "' takes no value");
-      value = arg.substr(equals + 1);
-    } else if (kTakesValue[found]) {
-      // "--record --play x" is a forgotten value, not a file named "--play".
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
-        return Fault("option '" + option + "' needs a value");
-      value = argv[++i];
-    }
-    switch (found) {
       case kHelp:
         return Say(kUsage);
       case kVersion:
@@ -115,24 +113,29 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         break;
       case kRecord:
       case kPlay:
-        if (value.empty()) return Fault("option '" + option + "' needs a file name");
-        (found == kRecord ? record : play) = value;
+        if (value.empty()) return Fault("option '" + NameOf(code) + "' needs a file name");
+        (code == kRecord ? options.record_path : options.play_path) = value;
         break;
     }
   }
-  if (!record.empty() && !play.empty()) return Fault("--record and --play cannot be used together");
+  if (optind < argc) return Fault("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (!options.record_path.empty() && !options.play_path.empty())
+    return Fault("--record and --play cannot be used together");
+  return std::nullopt;
+}
 
+std::optional<int> OpenFiles(Options& options) {
   std::string error;
-  if (!play.empty()) {
+  if (!options.play_path.empty()) {
     options.play.emplace();
-    if (!LoadScript(play, *options.play, error)) {
+    if (!LoadScript(options.play_path, *options.play, error)) {
       std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
       return 2;
     }
   }
-  if (!record.empty()) {
+  if (!options.record_path.empty()) {
     options.record = std::make_unique<Recorder>();
-    if (!options.record->Open(record, error)) {
+    if (!options.record->Open(options.record_path, error)) {
       std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
       return 2;
     }
