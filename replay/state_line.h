@@ -25,8 +25,8 @@ class SpriteView {
 struct StateView {
   const Form1& form;
   const SpriteView& sprites;
-  long long tick = 0;             // ticks run so far
-  long long draws = 0;            // random draws made so far
+  long long tick = 0;                 // ticks run so far
+  long long draws = 0;                // random draws made so far
   const std::string* text = nullptr;  // the last line of text drawn; none before the first
 };
 

@@ -1,6 +1,4 @@
 // pukonbo-replay: what it prints for good scripts and how it refuses bad ones.
-#include "platform/headless/replay_tool.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/replay_tool.h"
 #include "replay/player.h"
 #include "replay/record.h"
 #include "replay/state_line.h"

@@ -17,7 +17,8 @@ namespace {
 
 class Tool final : public Player::Listener, public SpriteView {
  public:
-  explicit Tool(std::ostream& out) : out_(out), form_(platform_), player_(form_, platform_.Draws(), *this) {
+  explicit Tool(std::ostream& out)
+      : out_(out), form_(platform_), player_(form_, platform_.Draws(), *this) {
     form_.Form_Load();
   }
   Player& player() { return player_; }

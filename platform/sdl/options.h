@@ -16,7 +16,7 @@ struct Options {
   bool fullscreen = false;
   std::string record_path, play_path;  // --record, --play
   // Once the options are read, by OpenFiles:
-  std::unique_ptr<Recorder> record;         // --record: opened, not started
+  std::unique_ptr<Recorder> record;          // --record: opened, not started
   std::optional<std::vector<Command>> play;  // --play: read and checked
 };
 
