@@ -38,7 +38,7 @@ class Player {
 
   enum class Progress {
     kTicked,  // one tick ran, and the game goes on
-    kOut,     // the script has run out (a tick is never half done)
+    kOut,     // the script ran out before another tick; Add may bring more
     kEnded,   // the tick that ran ended the game; nothing more is played
   };
   // Runs the script's commands up to and including its next tick.
