@@ -214,7 +214,7 @@ mkdir -p "$stage/licences"
 cp "$build/pukonbo.exe" "$stage/"
 # Text as Notepad has always shown it: CRLF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
-crlf README.md "$stage/README.txt"
+crlf packaging/windows/README.txt "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf fonts/DejaVu-LICENSE "$stage/licences/DejaVu-fonts.txt"
 for f in "$libs"/licences/*.txt; do crlf "$f" "$stage/licences/$(basename "$f")"; done

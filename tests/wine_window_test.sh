@@ -131,6 +131,9 @@ printf 'tick 2147483647\n' >"$SCRATCH/$NAME.script"
 wine_run "$GAME" --play "$(winpath "$SCRATCH/$NAME.script")" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
 GAME_PID=$!
 WIN=$(window_id "Pukonbo ver1.00" 30) || fail "no window playing $NAME.script"
+# Keys once the game draws, into its window.
+town_shot "$WIN" "$SCRATCH/endless.png" || fail "cannot capture the window playing $NAME.script"
+xdotool windowfocus "$WIN"
 # width_becomes W: true once the window is W pixels wide (F11 is taken in turn).
 width_becomes() {
   local deadline=$((SECONDS + 10))
@@ -194,6 +197,9 @@ GAME_PID=$!
 BOX=$(window_id "Pukonbo" 60) || fail "no message box for a bad option started as from Explorer"
 import -window "$BOX" "$SCRATCH/option-box.png"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its message box was closed"
+# Shown as the program ends, with no window of its own before it: given the focus.
+xdotool windowfocus "$BOX"
+sleep 0.2
 xdotool key Return
 wait_exit "$GAME_PID" 5000; status=$?
 GAME_PID=""

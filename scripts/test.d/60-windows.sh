@@ -22,6 +22,9 @@ resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
 grep -q '0, 1, 8,.*Has 8 elements' <<<"$resources" || fail "$exe has no icon of eight sizes"
 grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$resources" || fail "$exe has no version $version"
 grep -q 'requestedExecutionLevel level=""asInvoker""' <<<"$resources" || fail "$exe has no manifest"
+# Themed message boxes: under Wine they look the same either way.
+grep -q 'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""' <<<"$resources" ||
+  fail "$exe's manifest does not ask for the themed controls"
 # The icon holds every size Windows asks for from 100 % to 200 %, in order;
 # at 32, 64, 128 and 256 the desktop icons' pictures (the bitmaps of the
 # same pixels, the PNGs themselves); and all of it as tools/draw-icons.py
@@ -54,6 +57,7 @@ pukonbo-$version/pukonbo.exe"
 (cd "$tmp" && cmake -E tar xf "$OLDPWD/$zip")
 cmp -s "$tmp/pukonbo-$version/pukonbo.exe" "$exe" || fail "the zip's exe is not $exe"
 grep -q $'\r$' "$tmp/pukonbo-$version/README.txt" || fail "README.txt does not have CRLF line ends"
+grep -q 'double-click pukonbo.exe' "$tmp/pukonbo-$version/README.txt" || fail "README.txt is not the one for Windows players"
 echo "windows: $exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls"); $zip $(stat -c %s "$zip") bytes"
 t2=$SECONDS
 
