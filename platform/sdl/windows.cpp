@@ -202,14 +202,23 @@ WNDPROC sdl_procedure = nullptr;
 // The exe's own icon at the sizes this DPI asks for: the title bar, the
 // taskbar and Alt+Tab stay sharp at every scale and on every monitor.
 void SetIcons(HWND window, UINT dpi) {
+  HICON set[2] = {}, old[2] = {};
+  int k = 0;
   for (const auto& [which, size] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
     const int pixels = MulDiv(size, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
-    if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, pixels,
-                                 pixels, LR_DEFAULTCOLOR)) {
-      if (auto old = reinterpret_cast<HICON>(
-              SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon)))) {
-        DestroyIcon(old);
-      }
+    set[k] = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                           IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR));
+    if (set[k]) {
+      old[k] = reinterpret_cast<HICON>(
+          SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(set[k])));
+    }
+    ++k;
+  }
+  // The ones replaced, once each (SDL sets one picture for both), once none
+  // is in use any more.
+  for (int i = 0; i < 2; ++i) {
+    if (old[i] && old[i] != set[0] && old[i] != set[1] && (i == 0 || old[i] != old[0])) {
+      DestroyIcon(old[i]);
     }
   }
 }
@@ -246,10 +255,12 @@ void DressWindow(SDL_Window* window) {
   HWND handle = HandleOf(window);
   if (!handle) return;
   // Every style change passes Procedure first; SDL gives every window a
-  // minimise box, which this change takes away.
-  if (!sdl_procedure) {
-    sdl_procedure = reinterpret_cast<WNDPROC>(
+  // minimise box, which this change takes away. (All SDL's windows share
+  // one procedure.)
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(handle, GWLP_WNDPROC)) != Procedure) {
+    const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure)));
+    if (!sdl_procedure) sdl_procedure = previous;
   }
   const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
   SetWindowLongPtrW(handle, GWL_STYLE, style & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
