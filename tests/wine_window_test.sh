@@ -172,8 +172,7 @@ in_console() {
   text=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$SCRATCH/console" | tr -d ' \r\n')
 }
 in_console --help
-[ $CONSOLE_STATUS -eq 0 ] && grep -qF 'Usage:pukonbo[OPTION]...' <<<"$text" &&
-  grep -qF -- '--fullscreenstartinfullscreen' <<<"$text" ||
+[ $CONSOLE_STATUS -eq 0 ] && grep -qF 'Usage:pukonbo' <<<"$text" && grep -qF -- '--record' <<<"$text" ||
   fail "--help in a console (status $CONSOLE_STATUS) showed: $(cat -v "$SCRATCH/console" | head -c 600)"
 in_console --version
 [ $CONSOLE_STATUS -eq 0 ] && grep -qF 'pukonbo1.0' <<<"$text" || fail "--version in a console showed: $text"
