@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
+#include <sys/stat.h>
 
 #include "generated/version.h"
 
@@ -32,8 +32,11 @@ bool Recorder::Open(const std::string& path, std::string& error) {
   path_ = path;
   // Appending creates a missing file and fails on a directory, a missing
   // folder or a file we may not write, without touching what is there.
-  std::error_code ignored;
-  const bool existed = std::filesystem::exists(path, ignored);
+  // Asked the way fopen opens it: on Windows std::filesystem would read a
+  // UTF-8 name as another code page, miss the file, and remove it later.
+  // When in doubt, it existed: never remove what may not be ours.
+  struct stat info;
+  const bool existed = stat(path.c_str(), &info) == 0 || errno != ENOENT;
   std::FILE* probe = std::fopen(path.c_str(), "ab");
   if (!probe) {
     error = Reason(path);

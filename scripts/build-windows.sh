@@ -33,6 +33,23 @@ source_version() {
   echo "$best"
 }
 
+# "SHA256  FILE" for each file of a source package's version, from apt's
+# signed Sources index.
+source_sums() {
+  { apt-cache showsrc --only-source "$1" 2>/dev/null || true; } | awk -v v="$2" '
+    BEGIN { RS = ""; FS = "\n" }
+    {
+      mine = 0
+      for (i = 1; i <= NF; i++) if ($i == "Version: " v) mine = 1
+      if (!mine) next
+      sums = 0
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^Checksums-Sha256:/) { sums = 1; continue }
+        if (sums && $i ~ /^ /) { split($i, f, " "); print f[1] "  " f[3] } else sums = 0
+      }
+    }' | sort -u
+}
+
 # apt offers source packages once a deb-src entry exists for the mirror the
 # binaries come from; add one beside each distribution entry, only if none exists.
 add_source_entries() {
@@ -101,16 +118,35 @@ build_libs() {
   work=$(mktemp -d "$cache/windows-work.XXXXXX")
   stage=$work/prefix
   say "building SDL2, SDL2_ttf, freetype and GoogleTest for Windows into $libs ($versions)"
-  # apt drops to its own user to download; let it write here.
-  chmod 755 "$work"
-  mkdir "$work/src" && chmod 777 "$work/src"
+  # The sources are unpacked and built only in folders the builder alone can
+  # write ($work is mktemp's, 0700). Run as root, apt downloads as its own
+  # unprivileged user, _apt: into a folder of its own, 0700, which the
+  # builder's may not be; the files are then copied into the builder's
+  # folder and checked there, so nothing another user could change after
+  # apt's check is unpacked.
+  local download=$work/src
+  mkdir "$work/src"
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
+    # In the temporary folder, which _apt can reach wherever the cache is.
+    download=$(mktemp -d)
+    chown _apt "$download"
+  fi
   # apt checks every file against the hashes in the archive's signed Sources
-  # index; dpkg-source's own check of the uploader's signature would need
-  # Debian's developer keyring, so it is left to apt.
-  (cd "$work/src" &&
-    apt-get source --download-only "libsdl2=$sdl_v" "libsdl2-ttf=$ttf_v" "freetype=$ft_v" >../fetch.log 2>&1 &&
-    for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >>../fetch.log 2>&1 || exit 1; done) ||
-    { cat "$work/fetch.log" >&2; fail "fetching the source packages failed"; }
+  # index, and so does the copy's check; dpkg-source's own check of the
+  # uploader's signature would need Debian's developer keyring, so it is
+  # left to these, and dpkg-source checks the rest against the .dsc.
+  (cd "$download" &&
+    apt-get source --download-only "libsdl2=$sdl_v" "libsdl2-ttf=$ttf_v" "freetype=$ft_v" >"$work/fetch.log" 2>&1) ||
+    { cat "$work/fetch.log" >&2; [ "$download" = "$work/src" ] || rm -rf "$download"; fail "fetching the source packages failed"; }
+  if [ "$download" != "$work/src" ]; then
+    cp -- "$download"/* "$work/src/"
+    rm -rf "$download"
+  fi
+  { source_sums libsdl2 "$sdl_v"; source_sums libsdl2-ttf "$ttf_v"; source_sums freetype "$ft_v"; } >"$work/sums"
+  [ -s "$work/sums" ] || fail "apt's index lists no files for the source packages"
+  (cd "$work/src" && sha256sum --quiet --strict -c "$work/sums" >>"$work/fetch.log" 2>&1 &&
+    for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >>"$work/fetch.log" 2>&1 || exit 1; done) ||
+    { cat "$work/fetch.log" >&2; fail "checking or unpacking the source packages failed"; }
   local ft sdl ttf
   ft=$(echo "$work"/src/freetype-*/)
   sdl=$(echo "$work"/src/libsdl2-[0-9]*/)
@@ -178,7 +214,7 @@ mkdir -p "$stage/licences"
 cp "$build/pukonbo.exe" "$stage/"
 # Text as Notepad has always shown it: CRLF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
-crlf README.md "$stage/README.txt"
+crlf packaging/windows/README.txt "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf fonts/DejaVu-LICENSE "$stage/licences/DejaVu-fonts.txt"
 for f in "$libs"/licences/*.txt; do crlf "$f" "$stage/licences/$(basename "$f")"; done

@@ -97,6 +97,115 @@ wait_exit "$GAME_PID" 5000; status=$?
 GAME_PID=""
 echo "ok: Return closes the box and the game ends with status 0"
 
+# --- File names in any script ----------------------------------------------------
+# Wine hands the command line over in the Unix locale's encoding.
+export LC_ALL=C.UTF-8
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+NAME="prüfung-игра"
+# Recorded under a name outside every ANSI code page, then played back.
+rec=$SCRATCH/$NAME.txt
+GAME_ARGS=(--record "$(winpath "$rec")")
+wine_run "$GAME" "${GAME_ARGS[@]}" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
+GAME_PID=$!
+window_id "Pukonbo ver1.00" 30 >/dev/null || fail "no window when recording to $NAME.txt"
+sleep 1
+close_game
+wait_exit "$GAME_PID" 5000; status=$?
+GAME_PID=""
+[ $status -eq 0 ] || fail "recording to $NAME.txt ended with status $status"
+grep -q '^seed [0-9]' "$rec" && grep -q '^tick' "$rec" || fail "$NAME.txt holds no game: $(head -5 "$rec")"
+wine_run "$GAME" --play "$(winpath "$rec")" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
+GAME_PID=$!
+window_id "Pukonbo ver1.00" 30 >/dev/null || fail "no window when playing $NAME.txt"
+sleep 0.5
+close_game
+wait_exit "$GAME_PID" 5000; status=$?
+GAME_PID=""
+[ $status -eq 0 ] && [ ! -s "$SCRATCH/stderr" ] || fail "playing $NAME.txt gave status $status"
+echo "ok: a game recorded to $NAME.txt and played back from it"
+
+# --- Fullscreen twice: still only a close box --------------------------------------
+# A script without draws never ends, so no GAME OVER spoils the check; its
+# name is not ASCII either.
+printf 'tick 2147483647\n' >"$SCRATCH/$NAME.script"
+wine_run "$GAME" --play "$(winpath "$SCRATCH/$NAME.script")" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
+GAME_PID=$!
+WIN=$(window_id "Pukonbo ver1.00" 30) || fail "no window playing $NAME.script"
+# Keys once the game draws, into its window.
+town_shot "$WIN" "$SCRATCH/endless.png" || fail "cannot capture the window playing $NAME.script"
+xdotool windowfocus "$WIN"
+# width_becomes W: true once the window is W pixels wide (F11 is taken in turn).
+width_becomes() {
+  local deadline=$((SECONDS + 10))
+  until xwininfo -id "$WIN" | grep -q "Width: $1\$"; do
+    [ $SECONDS -le $deadline ] || return 1
+    sleep 0.1
+  done
+}
+for toggle in 1 2; do
+  xdotool key F11
+  if [ $toggle = 1 ]; then want=1600; else want=353; fi
+  width_becomes $want || fail "F11 number $toggle did not make the window $want wide: $(xwininfo -id "$WIN" | grep Width)"
+done
+sleep 0.3
+hints=$(xprop -id "$WIN" _MOTIF_WM_HINTS)
+grep -q '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a' <<<"$hints" ||
+  fail "after F11 twice the window has more than a close box: $hints"
+close_game
+wait_exit "$GAME_PID" 5000 || fail "the game did not close after F11 twice"
+GAME_PID=""
+echo "ok: after F11 twice the window still has only a close box"
+
+# --- Text where a Windows player sees it ---------------------------------------------
+# wine_launch starts the game as a console or Explorer does: without standard
+# handles, so that only the game's own doing puts its text anywhere.
+x86_64-w64-mingw32-gcc -municode -O2 -o "$SCRATCH/wine_launch.exe" "$HERE/wine_launch.c" ||
+  fail "cannot build tests/wine_launch.c"
+# in_console ARGS...: the game started from a console (a pty's, through
+# script); sets status, and text to what the console showed, without its
+# cursor moves and spaces.
+in_console() {
+  local line
+  line=$(printf '%q ' "$HERE/wine.sh" "$SCRATCH/wine_launch.exe" console "$(winpath "$GAME")" "$@")
+  script -qec "$line" /dev/null </dev/null >"$SCRATCH/console" 2>&1
+  CONSOLE_STATUS=$?
+  text=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$SCRATCH/console" | tr -d ' \r\n')
+}
+in_console --help
+[ $CONSOLE_STATUS -eq 0 ] && grep -qF 'Usage:pukonbo' <<<"$text" && grep -qF -- '--record' <<<"$text" ||
+  fail "--help in a console (status $CONSOLE_STATUS) showed: $(cat -v "$SCRATCH/console" | head -c 600)"
+in_console --version
+[ $CONSOLE_STATUS -eq 0 ] && grep -qF 'pukonbo1.0' <<<"$text" || fail "--version in a console showed: $text"
+# Redirected, the text goes where it was sent.
+wine_run "$GAME" --version </dev/null >"$SCRATCH/version" 2>"$SCRATCH/stderr" || fail "--version > FILE failed"
+tr -d '\r' <"$SCRATCH/version" | grep -qx 'pukonbo [0-9.]*' || fail "--version > FILE wrote: $(cat -v "$SCRATCH/version")"
+# A game that cannot start, from a console: the reason in the console, no box.
+# An existing recording with a name outside ANSI is left as it was.
+echo "an older game" >"$SCRATCH/$NAME-old.txt"
+SDL_VIDEODRIVER=nosuch in_console --record "$(winpath "$SCRATCH/$NAME-old.txt")"
+[ $CONSOLE_STATUS -eq 1 ] && grep -qF "pukonbo:cannotopenawindow:nosuchnotavailable" <<<"$text" ||
+  fail "a failed start in a console (status $CONSOLE_STATUS) showed: $text"
+[ "$(cat "$SCRATCH/$NAME-old.txt")" = "an older game" ] || fail "a failed start changed or removed $NAME-old.txt"
+echo "ok: --help and --version in the console that started the game, and redirected; a failed start says why there"
+
+# From Explorer or a shortcut there is no console: a bad command line is
+# shown in a message box, and the game ends once it is closed.
+wine_run "$SCRATCH/wine_launch.exe" explorer "$(winpath "$GAME")" --no-such-option \
+  </dev/null >/dev/null 2>"$SCRATCH/stderr" &
+GAME_PID=$!
+BOX=$(window_id "Pukonbo" 60) || fail "no message box for a bad option started as from Explorer"
+import -window "$BOX" "$SCRATCH/option-box.png"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its message box was closed"
+# Shown as the program ends, with no window of its own before it: given the focus.
+xdotool windowfocus "$BOX"
+sleep 0.2
+xdotool key Return
+wait_exit "$GAME_PID" 5000; status=$?
+GAME_PID=""
+[ $status -eq 2 ] || fail "after the bad option's box the status is $status, not 2"
+echo "ok: started as from Explorer, a bad option shows a message box, then status 2"
+unset LC_ALL
+
 # --- A 200 % screen (LogPixels 192): the field doubles, crisp -------------------
 dpi_key='HKCU\Control Panel\Desktop'
 restore_dpi() { wine_run reg delete "$dpi_key" /v LogPixels /f </dev/null >/dev/null 2>&1; }

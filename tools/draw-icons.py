@@ -2,15 +2,21 @@
 """Draw the desktop icons: the 32 x 32 window icon and its whole-factor enlargements as PNGs.
 
 Reads the same text map and palette as the window icon (pictures/src/icon.txt, palette.txt) and
-writes packaging/icons/pukonbo-N.png for N = 32, 64, 128, 256, and the same four sizes as one
-Windows icon, packaging/icons/pukonbo.ico (the two small ones as bitmaps, which every part of
-Windows reads, the two large ones as the PNGs). The background grey is
-transparent, as it is in the window icon. Each enlargement repeats every pixel N/32 times in both
-directions, so the pixel art stays crisp in menus and docks. Output is
-byte-for-byte the same on every run; scripts/test.d/40-package.sh checks the PNGs against
-pictures/icon.gif, and scripts/test.d/60-windows.sh the .ico against the PNGs.
+writes packaging/icons/pukonbo-N.png for N = 32, 64, 128, 256. Each enlargement repeats every
+pixel N/32 times in both directions, so the pixel art stays crisp in menus and docks.
 
-Usage: python3 tools/draw-icons.py
+It also writes the Windows icon, packaging/icons/pukonbo.ico, with every size Windows asks for
+at 100 % to 200 %: 16, 20, 24, 32, 48, 64, 128 and 256. The sizes below 32 are drawn here by
+hand (a scaled-down face loses its eyes), 48 doubles every other line of the 32 one, choosing
+the flat areas and never an outline, so that it stays crisp too. Sizes up to 64 are bitmaps,
+which every part of Windows reads; the larger ones are the PNGs. The background grey is
+transparent, as it is in the window icon.
+
+Output is byte-for-byte the same on every run; scripts/test.d/40-package.sh checks the PNGs
+against pictures/icon.gif, and scripts/test.d/60-windows.sh the .ico against the PNGs and
+against a fresh run of this script (--check).
+
+Usage: python3 tools/draw-icons.py [--check]
 """
 
 import os
@@ -20,6 +26,78 @@ import zlib
 
 SIZE = 32
 SCALES = (1, 2, 4, 8)
+ICO_SIZES = (16, 20, 24, 32, 48, 64, 128, 256)
+
+# The small sizes, drawn for their size: the left half of each row, mirrored
+# (the face is symmetric). Same characters as icon.txt.
+SMALL = {
+    16: """
+........
+.....KKK
+...KKrrr
+..KrrrrW
+.KrrrrrW
+.KRRRRRR
+..KKKKKK
+..KnssSS
+KsKsKKss
+KSKsKWss
+KsKsKKss
+.KKsssss
+..Kpppss
+..KssssK
+...KKsss
+.....KKK
+""",
+    20: """
+..........
+.......KKK
+.....KKrrr
+....KrrrrW
+...KrrrrWW
+..KrrrrrrW
+.KRRRRRRRR
+..KKKKKKKK
+..KnnsssSS
+.KKnssssss
+KsKsKKKsss
+KSKsKWKsss
+KsKsKKKsss
+.KKsssssss
+..KspppsKs
+..KssssssK
+...KKsssss
+.....KKKKK
+..........
+..........
+""",
+    24: """
+............
+.......KKKKK
+.....KKrrrrr
+....KrrrrrrW
+...KrrrrrrWW
+..KrrrrrrrWW
+..KrrrrrrrrW
+..Krrrrrrrrr
+.KRRRRRRRRRR
+..KKKKKKKKKK
+..KnnssssSSS
+.KKnssssssss
+KsKssKKKssss
+KSKssKWKssss
+KsKssKKKssss
+.KKsssssssss
+..Ksppppssss
+..KsssssKsss
+...KsssssKKK
+....KKssssSS
+......KKKKKK
+............
+............
+............
+""",
+}
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "pictures", "src")
@@ -57,6 +135,49 @@ def read_icon(path, colours):
     return [[colours[c] for c in row] for row in rows]
 
 
+def read_small(size, colours):
+    rows = [half + half[::-1] for half in SMALL[size].strip("\n").split("\n")]
+    if len(rows) != size or any(len(row) != size for row in rows):
+        fail(f"the {size} px icon is not {size} rows of {size} characters")
+    for row in rows:
+        for c in row:
+            if c not in colours:
+                fail(f"the {size} px icon uses {c!r}, which is not in the palette")
+    return [[colours[c] for c in row] for row in rows]
+
+
+def one_and_a_half(pixels):
+    """The 32 px icon at 48 px: 16 of its rows and 16 of its columns doubled.
+
+    Doubled are the lines most like a neighbour (flat areas, never an
+    outline or an eye), spread out, the columns in mirrored pairs; of the
+    empty rows, one above and one below, keeping the margins in proportion.
+    """
+    def unlike(lines, i):
+        return min(sum(a != b for a, b in zip(lines[i], lines[j]))
+                   for j in (i - 1, i + 1) if 0 <= j < len(lines))
+
+    def pick(lines, count, allowed):
+        chosen = []
+        for _ in range(count):
+            best = min((i for i in allowed if i not in chosen),
+                       key=lambda i: (unlike(lines, i), -min([abs(i - c) for c in chosen] or [SIZE]), i))
+            chosen.append(best)
+        return set(chosen)
+
+    filled = [y for y, row in enumerate(pixels) if any(p[3] for p in row)]
+    top, bottom = filled[0], filled[-1]
+    rows = pick(pixels, 14, range(top, bottom + 1)) | {top - 1, bottom + 2}
+    columns = [[row[x] for row in pixels] for x in range(SIZE)]
+    half = pick(columns[:SIZE // 2], 8, range(SIZE // 2))
+    doubled = half | {SIZE - 1 - x for x in half}
+    out = []
+    for y, row in enumerate(pixels):
+        line = [p for x, p in enumerate(row) for _ in range(2 if x in doubled else 1)]
+        out += [line] * (2 if y in rows else 1)
+    return out
+
+
 def chunk(kind, data):
     body = kind + data
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
@@ -64,7 +185,7 @@ def chunk(kind, data):
 
 def png(pixels, scale):
     """An 8-bit RGBA PNG, every source pixel repeated scale times across and down."""
-    side = SIZE * scale
+    side = len(pixels) * scale
     raw = bytearray()
     for row in pixels:
         line = b"\0" + b"".join(rgba * scale for rgba in row)  # filter type 0 per scanline
@@ -76,7 +197,7 @@ def png(pixels, scale):
 
 def dib(pixels, scale):
     """A 32-bit bitmap as an icon holds it: BGRA rows bottom-up, then the 1-bit AND mask."""
-    side = SIZE * scale
+    side = len(pixels) * scale
     rows = [b"".join(rgba * scale for rgba in row) for row in pixels for _ in range(scale)]
     colour = b"".join(bytes((row[i + 2], row[i + 1], row[i], row[i + 3]))
                       for row in reversed(rows) for i in range(0, len(row), 4))
@@ -104,23 +225,44 @@ def ico(images):
 
 
 def main(argv):
-    if argv:
-        fail("usage: draw-icons.py")
+    if argv not in ([], ["--check"]):
+        fail("usage: draw-icons.py [--check]")
     try:
         colours = read_palette(os.path.join(SRC, "palette.txt"))
         pixels = read_icon(os.path.join(SRC, "icon.txt"), colours)
     except (OSError, UnicodeDecodeError) as e:
         fail(str(e))
+    files = {f"pukonbo-{SIZE * scale}.png": png(pixels, scale) for scale in SCALES}
+    drawn = {size: read_small(size, colours) for size in SMALL}
+    drawn[SIZE] = pixels
+    drawn[48] = one_and_a_half(pixels)
+    images = []
+    for side in ICO_SIZES:
+        if side in drawn:
+            images.append((side, dib(drawn[side], 1)))
+        elif side == 2 * SIZE:
+            images.append((side, dib(pixels, 2)))
+        else:
+            images.append((side, files[f"pukonbo-{side}.png"]))
+    files["pukonbo.ico"] = ico(images)
+    if argv:
+        stale = []
+        for name, data in files.items():
+            try:
+                with open(os.path.join(OUT, name), "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+        if stale:
+            fail(f"not as drawn, run tools/draw-icons.py: {', '.join(stale)}")
+        return
     os.makedirs(OUT, exist_ok=True)
-    for scale in SCALES:
-        path = os.path.join(OUT, f"pukonbo-{SIZE * scale}.png")
-        with open(path, "wb") as f:
-            f.write(png(pixels, scale))
-    images = [(SIZE * scale, dib(pixels, scale) if scale <= 2 else png(pixels, scale))
-              for scale in SCALES]
-    with open(os.path.join(OUT, "pukonbo.ico"), "wb") as f:
-        f.write(ico(images))
-    print(f"wrote {len(SCALES)} icons and pukonbo.ico to {OUT}")
+    for name, data in files.items():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+    print(f"wrote {len(SCALES)} icons and pukonbo.ico ({len(ICO_SIZES)} sizes) to {OUT}")
 
 
 if __name__ == "__main__":

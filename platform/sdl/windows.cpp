@@ -1,7 +1,10 @@
 // The Windows share of the SDL platform (os.h), Windows 7 and later:
-// per-monitor DPI awareness with whole-factor scaling, a fixed frame with
-// only a close box, and fatal errors in a message box, since a GUI program
-// has no console. There is no display to check for. Compiled only for Windows.
+// per-monitor DPI awareness with whole-factor scaling and sharp icons on
+// every monitor, a fixed frame with only a close box, and text where a
+// Windows player sees it: a GUI program has no console of its own, so its
+// output goes to the console it was started from, or, started from Explorer
+// or a shortcut, into a message box. There is no display to check for.
+// Compiled only for Windows.
 #include "platform/sdl/os.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -10,10 +13,13 @@
 #endif
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "scene/field.h"
@@ -54,6 +60,184 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
+// --- Text output -------------------------------------------------------------
+// Set up before main, so that --help and the command line's faults reach the
+// player too. From a console (cmd, PowerShell) the text goes into it; a
+// stream the starter redirected stays where it was sent; started from
+// Explorer or a shortcut, there is nowhere to print, so stdout and stderr go
+// to temporary files and what the player has not seen is shown in one
+// message box as the program ends.
+class Output {
+ public:
+  Output() {
+    const bool out_usable = Usable(STD_OUTPUT_HANDLE), err_usable = Usable(STD_ERROR_HANDLE);
+    // Denied: the starter gave us its console already (Wine does).
+    console_ = AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED;
+    if (console_) {
+      // Into the console window, UTF-8 (file names), its own code page
+      // given back at the end.
+      if (!out_usable) Redirect(stdout, STD_OUTPUT_HANDLE, Console());
+      if (!err_usable) Redirect(stderr, STD_ERROR_HANDLE, Console());
+      code_page_ = GetConsoleOutputCP();
+      if (code_page_ != 0 && code_page_ != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit(RestoreCodePage);
+      }
+      return;
+    }
+    if (!out_usable) kept_[0] = Keep(stdout, STD_OUTPUT_HANDLE);
+    if (!err_usable) kept_[1] = Keep(stderr, STD_ERROR_HANDLE);
+    if (kept_[0] || kept_[1]) std::atexit(ShowUnseen);
+  }
+
+  // True when a console shows what is written to stderr.
+  bool console() const { return console_; }
+
+  // What went to the kept streams since the last call, stdout's then stderr's.
+  std::string Unseen(bool* any_error) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::string text;
+    for (int i = 0; i < 2; ++i) {
+      HANDLE file = kept_[i];
+      if (!file) continue;
+      const std::size_t before = text.size();
+      char chunk[4096];
+      DWORD n = 0;
+      OVERLAPPED at{};
+      for (;;) {
+        at.Offset = static_cast<DWORD>(seen_[i]);
+        at.OffsetHigh = static_cast<DWORD>(seen_[i] >> 32);
+        if (!ReadFile(file, chunk, sizeof chunk, &n, &at) || n == 0) break;
+        text.append(chunk, n);
+        seen_[i] += n;
+      }
+      // A positioned read moves the shared file pointer: writes go on at the end.
+      LARGE_INTEGER zero{};
+      SetFilePointerEx(file, zero, nullptr, FILE_END);
+      if (i == 1 && any_error) *any_error = text.size() > before;
+    }
+    return text;
+  }
+
+ private:
+  static bool Usable(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+  }
+
+  static HANDLE Console() {
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+
+  // Points a standard stream (stdout, descriptor 1, or stderr, 2) at handle,
+  // which it takes over. A GUI program's streams may have no descriptor at
+  // all, and Wine's freopen refuses such a stream: it gets its own number.
+  static bool Redirect(std::FILE* stream, DWORD which, HANDLE handle) {
+    const int number = stream == stdout ? 1 : 2;
+    if (handle == INVALID_HANDLE_VALUE || !handle) return false;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+      CloseHandle(handle);
+      return false;
+    }
+    if (fd != number) {
+      const bool moved = _dup2(fd, number) == 0;
+      _close(fd);
+      if (!moved) return false;
+    }
+    stream->_file = number;
+    std::clearerr(stream);
+    SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(number)));
+    return true;
+  }
+
+  // The stream into a temporary file that goes away with the process; the
+  // file's handle to read it back, or none.
+  static HANDLE Keep(std::FILE* stream, DWORD which) {
+    wchar_t folder[MAX_PATH + 1], path[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"pkb", 0, path)) {
+      return nullptr;
+    }
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE writer = nullptr;
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, file, self, &writer, 0, FALSE, DUPLICATE_SAME_ACCESS) ||
+        !Redirect(stream, which, writer)) {
+      CloseHandle(file);
+      return nullptr;
+    }
+    return file;
+  }
+
+  static void RestoreCodePage();
+  static void ShowUnseen();
+
+  bool console_ = false;
+  UINT code_page_ = 0;
+  HANDLE kept_[2] = {nullptr, nullptr};  // stdout's and stderr's files, or none
+  long long seen_[2] = {0, 0};           // how much of them a box has shown
+};
+
+Output output;
+
+void Output::RestoreCodePage() { SetConsoleOutputCP(output.code_page_); }
+
+void Output::ShowUnseen() {
+  bool error = false;
+  std::string text = output.Unseen(&error);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) return;
+  MessageBoxW(nullptr, Wide(text).c_str(), L"Pukonbo",
+              MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+// --- The window ----------------------------------------------------------------
+WNDPROC sdl_procedure = nullptr;
+
+// The exe's own icon at the sizes this DPI asks for: the title bar, the
+// taskbar and Alt+Tab stay sharp at every scale and on every monitor.
+void SetIcons(HWND window, UINT dpi) {
+  HICON set[2] = {}, old[2] = {};
+  int k = 0;
+  for (const auto& [which, size] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
+    const int pixels = MulDiv(size, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    set[k] = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                           IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR));
+    if (set[k]) {
+      old[k] = reinterpret_cast<HICON>(
+          SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(set[k])));
+    }
+    ++k;
+  }
+  // The ones replaced, once each (SDL sets one picture for both), once none
+  // is in use any more.
+  for (int i = 0; i < 2; ++i) {
+    if (old[i] && old[i] != set[0] && old[i] != set[1] && (i == 0 || old[i] != old[0])) {
+      DestroyIcon(old[i]);
+    }
+  }
+}
+
+// Ahead of SDL's own window procedure.
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_STYLECHANGING && wparam == static_cast<WPARAM>(GWL_STYLE)) {
+    // A fixed frame with a close box only, whatever style SDL sets: it gives
+    // the minimise box back on every switch out of fullscreen.
+    reinterpret_cast<STYLESTRUCT*>(lparam)->styleNew &=
+        ~static_cast<DWORD>(WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME);
+  } else if (message == WM_DPICHANGED) {
+    // Moved to a monitor of another DPI: icons for it (SDL sees the same
+    // message and the field's factor is chosen again).
+    SetIcons(window, HIWORD(wparam));
+  }
+  return CallWindowProcW(sdl_procedure, window, message, wparam, lparam);
+}
+
 }  // namespace
 
 bool PrepareVideo(std::string&) {
@@ -70,21 +254,20 @@ std::string NoDisplayReason(const char* sdl_error) { return sdl_error; }
 void DressWindow(SDL_Window* window) {
   HWND handle = HandleOf(window);
   if (!handle) return;
-  // A fixed frame with a close box only: SDL gives every window a minimise box.
+  // Every style change passes Procedure first; SDL gives every window a
+  // minimise box, which this change takes away. (All SDL's windows share
+  // one procedure.)
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(handle, GWLP_WNDPROC)) != Procedure) {
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure)));
+    if (!sdl_procedure) sdl_procedure = previous;
+  }
   const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
   SetWindowLongPtrW(handle, GWL_STYLE, style & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  // The exe's own icon, at the sizes this screen's DPI asks for, in place of
-  // the 32 x 32 picture SDL set: the taskbar and Alt+Tab stay sharp at 200 %.
-  const int dpi = static_cast<int>(DpiOf(handle));
-  for (const auto& [which, size] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
-    const int pixels = MulDiv(size, dpi, USER_DEFAULT_SCREEN_DPI);
-    if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, pixels,
-                                 pixels, LR_DEFAULTCOLOR)) {
-      SendMessageW(handle, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
-    }
-  }
+  // In place of the 32 x 32 picture SDL set.
+  SetIcons(handle, DpiOf(handle));
 }
 
 int ScaleFactor(SDL_Window* window) {
@@ -103,10 +286,13 @@ int ScaleFactor(SDL_Window* window) {
 }
 
 void ReportFatal(const std::string& line) {
-  // Seen when started from a console or under a test; the box is what a player sees.
+  // Started from Explorer, what came before is shown in the same box.
+  const std::string before = output.Unseen(nullptr);
   std::fprintf(stderr, "pukonbo: %s\n", line.c_str());
   std::fflush(stderr);
-  MessageBoxW(nullptr, Wide("Pukonbo cannot start: " + line).c_str(), L"Pukonbo",
+  if (output.console()) return;
+  output.Unseen(nullptr);
+  MessageBoxW(nullptr, Wide(before + "Pukonbo cannot start: " + line).c_str(), L"Pukonbo",
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

@@ -19,19 +19,28 @@ dlls=$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers" | sort)
 extra=$(grep -vxE 'ADVAPI32.DLL|GDI32.DLL|IMM32.DLL|KERNEL32.DLL|MSVCRT.DLL|OLE32.DLL|OLEAUT32.DLL|SETUPAPI.DLL|SHELL32.DLL|USER32.DLL|VERSION.DLL|WINMM.DLL|UUID.DLL' <<<"$dlls" || true)
 [ -z "$extra" ] || fail "$exe needs DLLs that Windows does not have: $extra"
 resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
-grep -q '0, 1, 4,.*Has 4 elements' <<<"$resources" || fail "$exe has no icon of four sizes"
+grep -q '0, 1, 8,.*Has 8 elements' <<<"$resources" || fail "$exe has no icon of eight sizes"
 grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$resources" || fail "$exe has no version $version"
 grep -q 'requestedExecutionLevel level=""asInvoker""' <<<"$resources" || fail "$exe has no manifest"
-# The icon holds the desktop icons' pictures: the PNGs themselves, and the
-# two small sizes as bitmaps of the same pixels.
+# Themed message boxes: under Wine they look the same either way.
+grep -q 'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""' <<<"$resources" ||
+  fail "$exe's manifest does not ask for the themed controls"
+# The icon holds every size Windows asks for from 100 % to 200 %, in order;
+# at 32, 64, 128 and 256 the desktop icons' pictures (the bitmaps of the
+# same pixels, the PNGs themselves); and all of it as tools/draw-icons.py
+# draws it, the small sizes included.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for i in 0 1 2 3; do
-  size=$((32 << i))
+sizes=$(identify -format '%wx%h ' packaging/icons/pukonbo.ico)
+[ "$sizes" = "16x16 20x20 24x24 32x32 48x48 64x64 128x128 256x256 " ] ||
+  fail "pukonbo.ico holds $sizes, not 16, 20, 24, 32, 48, 64, 128 and 256 px"
+for i in 3 5 6 7; do
+  size=$(identify -format '%w' "packaging/icons/pukonbo.ico[$i]")
   convert "packaging/icons/pukonbo.ico[$i]" "png32:$tmp/$size.png"
   diff=$(compare -metric AE "$tmp/$size.png" "packaging/icons/pukonbo-$size.png" null: 2>&1) || true
   [ "$diff" = 0 ] || fail "pukonbo.ico's ${size}x$size image differs from pukonbo-$size.png (run tools/draw-icons.py)"
 done
+python3 tools/draw-icons.py --check || fail "packaging/icons is not as tools/draw-icons.py draws it"
 # The zip: the exe, the README and the licences, no DLL.
 zip=build-windows/pukonbo-$version-windows-x86_64.zip
 listing=$(cd "$tmp" && cmake -E tar tf "$OLDPWD/$zip" | grep -v '/$' | LC_ALL=C sort)
@@ -48,6 +57,7 @@ pukonbo-$version/pukonbo.exe"
 (cd "$tmp" && cmake -E tar xf "$OLDPWD/$zip")
 cmp -s "$tmp/pukonbo-$version/pukonbo.exe" "$exe" || fail "the zip's exe is not $exe"
 grep -q $'\r$' "$tmp/pukonbo-$version/README.txt" || fail "README.txt does not have CRLF line ends"
+grep -q 'double-click pukonbo.exe' "$tmp/pukonbo-$version/README.txt" || fail "README.txt is not the one for Windows players"
 echo "windows: $exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls"); $zip $(stat -c %s "$zip") bytes"
 t2=$SECONDS
 
