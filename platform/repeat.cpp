@@ -31,15 +31,22 @@ int AxisValue(double value) {
 }
 
 void KeyRepeat::Changed(const HeldKeys& before, const HeldKeys& now, KeySink& keys) {
+  // Releases first: a finger sliding from one direction to the next lets go
+  // of the old arrow (which stops the hero) before it presses the new one
+  // (which may turn him), as fingers on two keys would.
+  for (int arrow = 0; arrow < 4; ++arrow) {
+    const int code = 37 + arrow;
+    if (!now.Holds(arrow) && before.Holds(arrow)) {
+      keys.KeyUp(code);
+      if (code_ == code) code_ = 0;  // a key's repeat ends with its release
+    }
+  }
   for (int arrow = 0; arrow < 4; ++arrow) {
     const int code = 37 + arrow;
     if (now.Holds(arrow) && !before.Holds(arrow)) {
       keys.KeyDown(code);
       code_ = code;
       in_ = kRepeatDelay;
-    } else if (!now.Holds(arrow) && before.Holds(arrow)) {
-      keys.KeyUp(code);
-      if (code_ == code) code_ = 0;  // a key's repeat ends with its release
     }
   }
   // The banana does not repeat, and it leaves a held direction repeating, so

@@ -80,6 +80,15 @@ TEST_F(RepeatTest, TheBananaNeitherRepeatsNorStopsTheDirectionsRepeat) {
   EXPECT_EQ(std::count(heard.log.begin(), heard.log.end(), "down 90"), 0);
 }
 
+TEST_F(RepeatTest, ASlideToAnotherDirectionReleasesTheOldOneFirst) {
+  Set([](HeldKeys& h) { h.dpad[2] = true; });
+  Set([](HeldKeys& h) { h.dpad[2] = false, h.dpad[1] = true; });
+  EXPECT_EQ(heard.log, (std::vector<std::string>{"down 39", "up 39", "down 38"}));
+  Set([](HeldKeys& h) { h.dpad[1] = false, h.dpad[0] = true; });
+  EXPECT_EQ(heard.log.back(), "down 37");
+  EXPECT_EQ(heard.log.at(heard.log.size() - 2), "up 38");
+}
+
 TEST_F(RepeatTest, DPadAndStickHoldTheSameArrowTogether) {
   Set([](HeldKeys& h) { h.dpad[2] = true; });
   Set([](HeldKeys& h) { h.stick[2] = true; });
