@@ -61,9 +61,14 @@ class WebPlatform final : public Platform {
   template <std::size_t N>
   int List(const Sprite (&sprites)[N], int* list) const;
   void Blit(Field& field, Sprite s) const;
+  // The image a picture shows, or -1 for none.
+  int ImageOf(Picture p) const {
+    return p.handle >= 0 && p.handle < kPictureHandles ? image_of_picture_[p.handle] : -1;
+  }
 
   std::array<SpriteState, kSpriteCount> sprites_{};
-  // The image a picture handle shows, with its transparency: 2 * image + transparent.
+  // The image a picture handle shows, with its transparency: 2 * image +
+  // transparent; -1 for none.
   std::array<int, kPictureHandles> image_of_picture_{};
   // Decoded pictures, 32 x 32 RGBA each, for the composited field.
   std::array<std::array<std::uint32_t, kSpriteSize * kSpriteSize>, 2 * kImageCount> images_{};
