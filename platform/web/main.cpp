@@ -14,6 +14,7 @@
 
 #include "game/form1.h"
 #include "platform/repeat.h"
+#include "platform/web/replays.h"
 #include "platform/web/state_line.h"
 #include "platform/web/web.h"
 
@@ -49,15 +50,27 @@ struct Game {
 Game* game = nullptr;
 
 bool Playing() { return game && game->form && !game->platform.Ended() && !game->ticking; }
+// Playing, and hearing the player: a replay hears only its script.
+bool Heard() { return Playing() && !replays::Playing(); }
+
+// Every key the game gets goes into its recording too.
+void Down(int code, int shift) {
+  replays::Down(code, shift);
+  game->form->Form_KeyDown(code, shift);
+}
+void Up(int code, int shift) {
+  replays::Up(code, shift);
+  game->form->Form_KeyUp(code, shift);
+}
 
 // The touch controls' and the pads' presses, heard as keys.
 class GameKeys final : public KeySink {
  public:
   void KeyDown(int code) override {
-    if (Playing()) game->form->Form_KeyDown(code, 0);
+    if (Heard()) Down(code, 0);
   }
   void KeyUp(int code) override {
-    if (Playing()) game->form->Form_KeyUp(code, 0);
+    if (Heard()) Up(code, 0);
   }
 };
 GameKeys keys;
@@ -112,7 +125,7 @@ int ShiftState(const EmscriptenKeyboardEvent& e) {
 bool Starts(int code) { return code != 9 && code != 16 && code != 17 && code != 18 && code != 27 && code != 255; }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-  if (!Playing()) return EM_FALSE;  // the box and the page have the keys
+  if (!Heard()) return EM_FALSE;  // the box and the page have the keys
   const int code = VirtualKeyCode(*e);
   const bool arrow = code >= 37 && code <= 40;
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
@@ -122,10 +135,10 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (game->waiting && !Starts(code)) return EM_FALSE;
     Begin();
     if (arrow) game->arrows[code - 37] = true;
-    game->form->Form_KeyDown(code, ShiftState(*e));  // repeats of a held key are presses too
+    Down(code, ShiftState(*e));  // repeats of a held key are presses too
   } else {
     if (arrow) game->arrows[code - 37] = false;
-    game->form->Form_KeyUp(code, ShiftState(*e));
+    Up(code, ShiftState(*e));
   }
   // Arrows and Space steer the game, never scroll the page.
   return arrow || code == 32;
@@ -135,11 +148,11 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 // lifted after a cancelled touch: count all that is held as released, so the
 // hero does not walk on by himself.
 void ReleaseAll() {
-  if (!Playing()) return;
+  if (!Heard()) return;
   for (int i = 0; i < 4; ++i) {
     if (!game->arrows[i]) continue;
     game->arrows[i] = false;
-    game->form->Form_KeyUp(37 + i, 0);
+    Up(37 + i, 0);
   }
   game->repeat.ReleaseAll(game->touch, keys);
   for (HeldKeys& pad : game->pads) game->repeat.ReleaseAll(pad, keys);
@@ -216,10 +229,11 @@ void SamplePads() {
 bool Tick() {
   game->ticking = true;
   game->repeat.BeforeTick(keys);
-  game->form->Timer1_Timer();
+  // The played game's tick, recorded, or a replay's next one.
+  const bool ran = replays::Tick(*game->form);
   game->ticking = false;
-  ++game->ticks;
-  return !game->platform.Ended();
+  if (ran) ++game->ticks;
+  return ran && !game->platform.Ended();
 }
 
 EM_BOOL Frame(double now, void*) {
@@ -248,8 +262,10 @@ void NewGame() {
   for (HeldKeys& pad : game->pads) pad = HeldKeys{};
   game->repeat = KeyRepeat{};
   game->platform.Reset();
+  replays::Starting(game->platform);
   game->form.emplace(game->platform);
   game->form->Form_Load();
+  replays::Loaded(*game->form, game->platform);
   game->ticks = 0;
   game->last_frame = 0;
   game->owed = 0;
@@ -281,9 +297,18 @@ EMSCRIPTEN_KEEPALIVE void pk_start(int renderer, int hold) {
 
 // Called by the page's "Play again": a new game that starts at once.
 EMSCRIPTEN_KEEPALIVE void pk_new_game() {
-  if (!game || !game->platform.Ended()) return;
+  if (!game || !(game->platform.Ended() || pukonbo::replays::Playing())) return;
   pukonbo::NewGame();
   game->waiting = false;
+}
+
+// Called by the page once a replay is opened and read (replays.cpp): it plays
+// in a new game at once, whatever was going on.
+EMSCRIPTEN_KEEPALIVE void pk_replay_start() {
+  if (!game) return;
+  pukonbo::NewGame();
+  game->waiting = true;
+  pukonbo::Begin();
 }
 
 // Called by the page: a tap on the field starts a waiting game.
@@ -328,8 +353,10 @@ EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
 EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
   int run = 0;
   while (run < n && pukonbo::Playing()) {
-    ++run;
+    const long long before = game->ticks;
     pukonbo::Tick();
+    if (game->ticks == before) break;  // a replay that has run out
+    ++run;
   }
   if (pukonbo::Playing()) game->platform.Draw();
   return run;

@@ -312,6 +312,7 @@
         if (stopped) return;
         Module._pk_start(params.get("draw") === "canvas" ? 0 : 1, params.get("test") === "hold" ? 1 : 0);
         started = true;
+        if (Module.replays) Module.replays.started();
         waitingLine();
         send();
         if (params.has("test")) {

@@ -126,20 +126,31 @@ void WebPlatform::MsgBox(std::string_view text, std::string_view title) {
 }
 
 void WebPlatform::Randomize() {
-  if (draws_from_ != Draws::kClock) return;
+  if (replaying_ || draws_from_ != Draws::kClock) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  generator_.seed(static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+  const auto seed = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  generator_.seed(seed);
+  if (recording_) recording_->Seed(seed);
 }
 
 double WebPlatform::Rnd() {
   ++draws_;
+  if (replaying_) return replayed_.Next();
   return draws_from_ == Draws::kZero ? 0.0 : UniformDraw(generator_);
 }
 
 void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
   draws_from_ = n ? Draws::kSeeded : Draws::kZero;
-  if (n) generator_.seed(*n);
+  if (!n) return;
+  generator_.seed(*n);
+  // A recording's "seed N" draws from the same generator from here on.
+  if (recording_) recording_->Seed(*n);
+}
+
+void WebPlatform::ReplayDraws(bool on) {
+  replaying_ = on;
+  replayed_ = ScriptedDraws{};
 }
 
 template <std::size_t N>

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "replay/draws.h"
+#include "replay/record.h"
 
 namespace pukonbo {
 
@@ -45,6 +47,13 @@ class WebPlatform final : public Platform {
   const std::optional<std::string>& Text() const { return text_; }
   const std::string& BoxText() const { return box_text_; }
   const std::string& BoxTitle() const { return box_title_; }
+
+  // The seeds the draws take from now on are written to recording (none: nullptr).
+  void Record(RecordingWriter* recording) { recording_ = recording; }
+  // A replay plays: its draws and seed, fresh, are the game's, and
+  // Randomize leaves them be; off, the draws are as they were before.
+  void ReplayDraws(bool on);
+  DrawFeed& Replayed() { return replayed_; }
 
   // The two ways of drawing: sprites drawn one by one on the canvas, or
   // composited here into one RGBA field that the canvas shows.
@@ -86,6 +95,9 @@ class WebPlatform final : public Platform {
   Draws draws_from_ = Draws::kClock;
   std::mt19937 generator_;
   long long draws_ = 0;
+  bool replaying_ = false;
+  ScriptedDraws replayed_;
+  RecordingWriter* recording_ = nullptr;
 };
 
 }  // namespace pukonbo
