@@ -64,7 +64,7 @@
     $("again").hidden = true;
     $("keys").hidden = false;
     Module._pk_replay_start();
-    note("Playing the replay " + name + ". Keys are not heard.");
+    note("Replay of " + name + ". Keys are not heard.");
     buttons();
     $("field").focus();
   }
@@ -84,6 +84,10 @@
     if (!e.dataTransfer || !e.dataTransfer.files.length) return;
     e.preventDefault();
     open(e.dataTransfer.files[0]);
+  });
+  // A replay's game over box closed: the replay is done.
+  $("over").addEventListener("close", function () {
+    if (state() !== 0) note("The replay has ended.");
   });
   // A new game after a replay: the note goes, and saving is back.
   $("play").addEventListener("click", function () {
