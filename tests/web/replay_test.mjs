@@ -44,10 +44,21 @@ function toolEnd(script) {
   return JSON.parse(out.split('\n').at(-1));
 }
 
-// Opens a replay through the page's file picker, then runs its ticks, held,
-// to its end: the state the page then holds.
-async function playInPage(page, name, text) {
-  await page.setInputFiles('#replay-file', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+// Opens a replay through the page's file picker (or dropped on the field),
+// then runs its ticks, held, to its end: the state the page then holds.
+async function playInPage(page, name, text, drop = false) {
+  if (drop) {
+    await page.evaluate(([name, text]) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], name, { type: 'text/plain' }));
+      const field = document.getElementById('field');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        field.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
+      }
+    }, [name, text]);
+  } else {
+    await page.setInputFiles('#replay-file', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+  }
   await page.waitForFunction(() => Module._pk_replay_state() !== 0);
   // The player's keys reach no replay.
   await page.evaluate(() => pukonboTest.tick(5));
@@ -100,10 +111,10 @@ try {
     await page.close();
   });
 
-  await check('a replay that runs out leaves its last frame, and a new game follows', async () => {
+  await check('a replay dropped on the field that runs out leaves its last frame, and a new game follows', async () => {
     const page = await open(context);
     const script = 'seed 5\ndown 39\ntick 9\nup 39\ntick 3\n';
-    const shown = await playInPage(page, 'short.txt', script);
+    const shown = await playInPage(page, 'short.txt', script, true);
     assert.deepEqual(shown, toolEnd(script));
     assert.equal(shown.tick, 12);
     assert.equal(await replayState(page), 2);
