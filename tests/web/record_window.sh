@@ -13,7 +13,6 @@ start_xvfb || exit 1
 "$GAME" --record "$OUT" 2>"$SCRATCH/stderr" &
 GAME_PID=$!
 WIN=$(window_id "Pukonbo ver1.00" 10) || fail "no window for pukonbo --record"
-xdotool windowfocus --sync "$WIN" 2>/dev/null
 xdotool keydown Right sleep 0.3 keyup Right keydown Up sleep 0.3 key z keyup Up \
   keydown Left sleep 0.5 keyup Left key z sleep 0.4 keydown Down sleep 0.3 keyup Down
 if window_id "GAME OVER" 0 >/dev/null; then
