@@ -54,10 +54,7 @@ bool Recorder::Start(std::string& error) {
     return false;  // a file Open created goes with the recorder
   }
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
-  constexpr char kHeader[] = "# pukonbo " PUKONBO_VERSION
-                             ": a recorded game. Play it with pukonbo --play FILE (in the window)\n"
-                             "# or pukonbo-replay FILE (the state as JSON Lines).\n";
-  Write(kHeader, sizeof kHeader - 1);
+  lines_.Header();
   Flush();
   if (failure_ == 0) {
     created_ = false;  // the game's own now, kept whatever happens
@@ -70,15 +67,22 @@ bool Recorder::Start(std::string& error) {
   return false;
 }
 
-void Recorder::Seed(std::uint32_t n) {
+void RecordingWriter::Header() {
+  constexpr char kHeader[] = "# pukonbo " PUKONBO_VERSION
+                             ": a recorded game. Play it with pukonbo --play FILE (in the window)\n"
+                             "# or pukonbo-replay FILE (the state as JSON Lines).\n";
+  sink_.Write(kHeader, sizeof kHeader - 1);
+}
+
+void RecordingWriter::Seed(std::uint32_t n) {
   char line[32] = "seed ";
   char* end = std::to_chars(line + 5, line + sizeof line - 1, n).ptr;
   *end++ = '\n';
   WriteTicks();
-  Write(line, end - line);
+  sink_.Write(line, end - line);
 }
 
-void Recorder::Key(const char* word, int code, int shift) {
+void RecordingWriter::Key(const char* word, int code, int shift) {
   char line[48];
   const std::size_t n = std::strlen(word);
   std::memcpy(line, word, n);
@@ -89,15 +93,10 @@ void Recorder::Key(const char* word, int code, int shift) {
   }
   *end++ = '\n';
   WriteTicks();
-  Write(line, end - line);
+  sink_.Write(line, end - line);
 }
 
-void Recorder::Tick() {
-  ++pending_ticks_;
-  if (++ticks_since_flush_ >= kFlushEvery) Flush();
-}
-
-void Recorder::WriteTicks() {
+void RecordingWriter::WriteTicks() {
   if (pending_ticks_ == 0) return;
   char line[32] = "tick";
   char* end = line + 4;
@@ -107,7 +106,14 @@ void Recorder::WriteTicks() {
   }
   *end++ = '\n';
   pending_ticks_ = 0;
-  Write(line, end - line);
+  sink_.Write(line, end - line);
+}
+
+void Recorder::Seed(std::uint32_t n) { lines_.Seed(n); }
+
+void Recorder::Tick() {
+  lines_.Tick();
+  if (++ticks_since_flush_ >= kFlushEvery) Flush();
 }
 
 void Recorder::Write(const char* text, std::size_t n) {
@@ -117,7 +123,7 @@ void Recorder::Write(const char* text, std::size_t n) {
 void Recorder::Flush() {
   ticks_since_flush_ = 0;
   if (!file_) return;
-  WriteTicks();
+  lines_.WriteTicks();
   if (std::fflush(file_) != 0) Failed();
 }
 

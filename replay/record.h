@@ -9,7 +9,34 @@
 
 namespace pukonbo {
 
-class Recorder {
+// The lines of a recording, formatted once for every recorder: the window's
+// file and the page's memory both take them through a sink.
+class RecordingWriter {
+ public:
+  class Sink {
+   public:
+    virtual ~Sink() = default;
+    virtual void Write(const char* text, std::size_t n) = 0;
+  };
+  explicit RecordingWriter(Sink& sink) : sink_(sink) {}
+
+  // The comment lines that open every recording.
+  void Header();
+  void Seed(std::uint32_t n);
+  void Down(int code, int shift) { Key("down ", code, shift); }
+  void Up(int code, int shift) { Key("up ", code, shift); }
+  // Runs of ticks are written as one "tick N", when the next line comes or
+  // by WriteTicks.
+  void Tick() { ++pending_ticks_; }
+  void WriteTicks();
+
+ private:
+  void Key(const char* word, int code, int shift);
+  Sink& sink_;
+  long pending_ticks_ = 0;  // not written yet
+};
+
+class Recorder final : private RecordingWriter::Sink {
  public:
   Recorder() = default;
   Recorder(const Recorder&) = delete;
@@ -28,8 +55,8 @@ class Recorder {
   // Called by Randomize: the seed of the game's generator.
   void Seed(std::uint32_t n);
   // Called for every key press (repeats included) and release the game gets.
-  void Down(int code, int shift) { Key("down ", code, shift); }
-  void Up(int code, int shift) { Key("up ", code, shift); }
+  void Down(int code, int shift) { lines_.Down(code, shift); }
+  void Up(int code, int shift) { lines_.Up(code, shift); }
   // Called right before every tick; runs of ticks are written as "tick N",
   // and everything reaches the file at least once a second of play.
   void Tick();
@@ -39,16 +66,14 @@ class Recorder {
   bool Close(std::string& error);
 
  private:
-  void Key(const char* word, int code, int shift);
-  void Write(const char* text, std::size_t n);
-  void WriteTicks();
+  void Write(const char* text, std::size_t n) override;
   void Failed();
 
   std::string path_;
   bool created_ = false;
   std::FILE* file_ = nullptr;
-  int failure_ = 0;         // errno of the first failed write
-  long pending_ticks_ = 0;  // not written yet
+  int failure_ = 0;  // errno of the first failed write
+  RecordingWriter lines_{*this};
   int ticks_since_flush_ = 0;
   char buffer_[8192];  // the file's own buffer, so that writing allocates nothing
 };

@@ -141,13 +141,13 @@ class Drive final : public Form {
         CHECK(form_.ZumikaDX == 0 && form_.ZumikaX % 64 == 0,
               "the hero did not turn onto a road: x %d, step %d,%d", form_.ZumikaX, form_.ZumikaDX,
               form_.ZumikaDY);
-        const int delay = downs[1].tick - downs[0].tick;
-        CHECK(delay == kRepeatDelay || delay == kRepeatDelay - 1,
-              "first repeat after %d ticks, not %d", delay, kRepeatDelay);
+        // Every press arrives between two ticks; a repeat comes just before
+        // the tick it is counted for, so the press's own tick counts too.
+        const int delay = downs[1].tick - downs[0].tick + 1;
+        CHECK(delay == 16, "first repeat on tick %d after the press, not 16", delay);
         for (std::size_t i = 2; i < downs.size(); ++i)
-          CHECK(downs[i].tick - downs[i - 1].tick == kRepeatEvery,
-                "repeat %zu after %d ticks, not %d", i, downs[i].tick - downs[i - 1].tick,
-                kRepeatEvery);
+          CHECK(downs[i].tick - downs[i - 1].tick == 2, "repeat %zu after %d ticks, not 2", i,
+                downs[i].tick - downs[i - 1].tick);
         std::size_t turn = 0;
         while (turn < downs.size() && downs[turn].dy != 8) ++turn;
         // The stick moves between crossings, so its first press only turns the
@@ -159,7 +159,7 @@ class Drive final : public Form {
           std::printf(
               "ok: the held stick turned the hero at x %d on repeat %zu (first after %d"
               " ticks, then every %d)\n",
-              form_.ZumikaX, turn, delay, kRepeatEvery);
+              form_.ZumikaX, turn, delay, 2);
         }
         SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
         phase_ = 3;

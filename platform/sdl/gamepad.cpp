@@ -3,14 +3,6 @@
 namespace pukonbo {
 namespace {
 
-constexpr int kZ = 90;
-// The stick holds a direction past half its travel and lets go below three
-// eighths, so that a stick resting near the edge does not chatter: every
-// release stops the hero. Each axis counts by itself, so a diagonal holds two
-// arrows, as two held keys do.
-constexpr int kStickPress = 16384;
-constexpr int kStickRelease = 12288;
-
 // The arrow index (0 left, 1 up, 2 right, 3 down) of a D-pad button, or -1.
 int Arrow(Uint8 button) {
   switch (button) {
@@ -26,9 +18,6 @@ int Arrow(Uint8 button) {
       return -1;
   }
 }
-
-// One half of an axis: held past the press point, free below the release point.
-bool Held(bool was, int value) { return was ? value >= kStickRelease : value >= kStickPress; }
 
 }  // namespace
 
@@ -70,7 +59,7 @@ void Gamepads::Handle(const SDL_Event& event, KeySink& keys) {
     }
     case SDL_CONTROLLERDEVICEREMOVED:
       if (Pad* pad = Find(event.cdevice.which)) {
-        ReleaseAll(*pad, keys);
+        repeat_.ReleaseAll(pad->held, keys);
         SDL_GameControllerClose(pad->controller);
         *pad = Pad{};
       }
@@ -78,25 +67,22 @@ void Gamepads::Handle(const SDL_Event& event, KeySink& keys) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (Pad* pad = Find(event.cbutton.which)) {
-        const Pad before = *pad;
+        const HeldKeys before = pad->held;
         const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-        if (const int arrow = Arrow(event.cbutton.button); arrow >= 0) pad->dpad[arrow] = down;
-        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) pad->z = down;
-        Changed(*pad, before, keys);
+        if (const int arrow = Arrow(event.cbutton.button); arrow >= 0) pad->held.dpad[arrow] = down;
+        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) pad->held.z = down;
+        repeat_.Changed(before, pad->held, keys);
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (Pad* pad = Find(event.caxis.which)) {
-        const Pad before = *pad;
-        const int v = event.caxis.value;
+        const HeldKeys before = pad->held;
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-          pad->stick[0] = Held(pad->stick[0], -v);
-          pad->stick[2] = Held(pad->stick[2], v);
+          pad->held.Stick(0, event.caxis.value);
         } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-          pad->stick[1] = Held(pad->stick[1], -v);
-          pad->stick[3] = Held(pad->stick[3], v);
+          pad->held.Stick(1, event.caxis.value);
         }
-        Changed(*pad, before, keys);
+        repeat_.Changed(before, pad->held, keys);
       }
       break;
     default:
@@ -104,35 +90,6 @@ void Gamepads::Handle(const SDL_Event& event, KeySink& keys) {
   }
 }
 
-void Gamepads::Changed(Pad& pad, const Pad& before, KeySink& keys) {
-  for (int arrow = 0; arrow < 4; ++arrow) {
-    const int code = 37 + arrow;
-    if (pad.Holds(arrow) && !before.Holds(arrow)) {
-      keys.KeyDown(code);
-      repeat_code_ = code;
-      repeat_in_ = kRepeatDelay;
-    } else if (!pad.Holds(arrow) && before.Holds(arrow)) {
-      keys.KeyUp(code);
-      if (repeat_code_ == code) repeat_code_ = 0;  // a key's repeat ends with its release
-    }
-  }
-  // The banana button does not repeat, and it leaves a held direction
-  // repeating, so a drop on the way does not cost the next turn.
-  if (pad.z && !before.z) keys.KeyDown(kZ);
-  if (!pad.z && before.z) keys.KeyUp(kZ);
-}
-
-void Gamepads::ReleaseAll(Pad& pad, KeySink& keys) {
-  const Pad before = pad;
-  for (int arrow = 0; arrow < 4; ++arrow) pad.dpad[arrow] = pad.stick[arrow] = false;
-  pad.z = false;
-  Changed(pad, before, keys);
-}
-
-void Gamepads::BeforeTick(KeySink& keys) {
-  if (repeat_code_ == 0 || --repeat_in_ > 0) return;
-  keys.KeyDown(repeat_code_);
-  repeat_in_ = kRepeatEvery;
-}
+void Gamepads::BeforeTick(KeySink& keys) { repeat_.BeforeTick(keys); }
 
 }  // namespace pukonbo

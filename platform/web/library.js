@@ -1,5 +1,5 @@
 // The C++ side's calls into the page: pointers become arrays and strings,
-// and the page's own code (index.html, Module.page) does the drawing.
+// and the page's own code (page.js, Module.page) does the drawing.
 mergeInto(LibraryManager.library, {
   pk_picture: function (image, rgba) {
     Module.page.picture(image, HEAPU8.slice(rgba, rgba + 32 * 32 * 4));
@@ -18,5 +18,14 @@ mergeInto(LibraryManager.library, {
   },
   pk_message_box: function (text, title) {
     Module.page.messageBox(UTF8ToString(text), UTF8ToString(title));
+  },
+  pk_begun: function () {
+    Module.page.begun();
+  },
+  pk_pads: function (count) {
+    Module.page.pads(count);
+  },
+  pk_pad_ok: function () {
+    Module.page.padOk();
   },
 });

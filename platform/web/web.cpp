@@ -41,23 +41,29 @@ bool InBack(Sprite s) { return s == terminal || (s >= kabe(0) && s <= kabe(24));
 WebPlatform::WebPlatform() {
   // Every sprite is created with its own picture, as on the desktop; each
   // image is decoded once, opaque or keyed.
-  std::array<bool, 2 * kImageCount> decoded{};
+  // A picture that is missing (no image, or one that failed to decode) is
+  // never drawn, in either renderer.
+  image_of_picture_.fill(-1);
+  std::array<bool, 2 * kImageCount> decoded{}, good{};
   for (int i = 0; i < kSpriteCount; ++i) {
     const SpriteInfo& info = SpriteTable()[i];
     if (info.image == Image::kNone) continue;
     const int image = 2 * static_cast<int>(info.image) + info.transparent;
-    image_of_picture_[PictureLoadedFor(static_cast<Sprite>(i)).handle] = image;
-    if (decoded[image]) continue;
-    decoded[image] = true;
-    auto& rgba = images_[image];
-    const std::optional<GifImage> gif = DecodeGif(ImageFile(info.image));
-    // Our own pictures: a failed decode is a broken build, shown as an empty square.
-    if (!gif || gif->width != kSpriteSize || gif->height != kSpriteSize) continue;
-    for (int p = 0; p < kSpriteSize * kSpriteSize; ++p) {
-      const Rgb c = gif->colours[gif->pixels[p] % gif->colours.size()];
-      rgba[p] = Pixel(c, info.transparent && c == kFieldGrey ? 0 : 255);
+    if (!decoded[image]) {
+      decoded[image] = true;
+      auto& rgba = images_[image];
+      const std::optional<GifImage> gif = DecodeGif(ImageFile(info.image));
+      // Our own pictures: a failed decode is a broken build, shown as nothing.
+      if (gif && gif->width == kSpriteSize && gif->height == kSpriteSize) {
+        for (int p = 0; p < kSpriteSize * kSpriteSize; ++p) {
+          const Rgb c = gif->colours[gif->pixels[p] % gif->colours.size()];
+          rgba[p] = Pixel(c, info.transparent && c == kFieldGrey ? 0 : 255);
+        }
+        good[image] = true;
+        pk_picture(image, rgba.data());
+      }
     }
-    pk_picture(image, rgba.data());
+    if (good[image]) image_of_picture_[PictureLoadedFor(static_cast<Sprite>(i)).handle] = image;
   }
   Reset();
 }
@@ -120,20 +126,31 @@ void WebPlatform::MsgBox(std::string_view text, std::string_view title) {
 }
 
 void WebPlatform::Randomize() {
-  if (draws_from_ != Draws::kClock) return;
+  if (replaying_ || draws_from_ != Draws::kClock) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  generator_.seed(static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+  const auto seed = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  generator_.seed(seed);
+  if (recording_) recording_->Seed(seed);
 }
 
 double WebPlatform::Rnd() {
   ++draws_;
+  if (replaying_) return replayed_.Next();
   return draws_from_ == Draws::kZero ? 0.0 : UniformDraw(generator_);
 }
 
 void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
   draws_from_ = n ? Draws::kSeeded : Draws::kZero;
-  if (n) generator_.seed(*n);
+  if (!n) return;
+  generator_.seed(*n);
+  // A recording's "seed N" draws from the same generator from here on.
+  if (recording_) recording_->Seed(*n);
+}
+
+void WebPlatform::ReplayDraws(bool on) {
+  replaying_ = on;
+  replayed_ = ScriptedDraws{};
 }
 
 template <std::size_t N>
@@ -141,12 +158,12 @@ int WebPlatform::List(const Sprite (&sprites)[N], int* list) const {
   int count = 0;
   for (Sprite s : sprites) {
     const SpriteState& sprite = sprites_[Index(s)];
-    if (!sprite.picture.handle || sprite.x >= kClientWidth || sprite.y >= kClientHeight ||
+    if (ImageOf(sprite.picture) < 0 || sprite.x >= kClientWidth || sprite.y >= kClientHeight ||
         sprite.x <= -kSpriteSize || sprite.y <= -kSpriteSize)
       continue;
     list[3 * count] = sprite.x;
     list[3 * count + 1] = sprite.y;
-    list[3 * count + 2] = image_of_picture_[sprite.picture.handle];
+    list[3 * count + 2] = ImageOf(sprite.picture);
     ++count;
   }
   return count;
@@ -176,8 +193,9 @@ void WebPlatform::Draw() {
 
 void WebPlatform::Blit(Field& field, Sprite s) const {
   const SpriteState& sprite = sprites_[Index(s)];
-  if (!sprite.picture.handle) return;
-  const auto& rgba = images_[image_of_picture_[sprite.picture.handle]];
+  const int image = ImageOf(sprite.picture);
+  if (image < 0) return;
+  const auto& rgba = images_[image];
   const int x0 = std::max(sprite.x, 0), x1 = std::min(sprite.x + kSpriteSize, kClientWidth);
   const int y0 = std::max(sprite.y, 0), y1 = std::min(sprite.y + kSpriteSize, kClientHeight);
   for (int y = y0; y < y1; ++y) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "replay/draws.h"
+#include "replay/record.h"
 
 namespace pukonbo {
 
@@ -46,6 +48,13 @@ class WebPlatform final : public Platform {
   const std::string& BoxText() const { return box_text_; }
   const std::string& BoxTitle() const { return box_title_; }
 
+  // The seeds the draws take from now on are written to recording (none: nullptr).
+  void Record(RecordingWriter* recording) { recording_ = recording; }
+  // A replay plays: its draws and seed, fresh, are the game's, and
+  // Randomize leaves them be; off, the draws are as they were before.
+  void ReplayDraws(bool on);
+  DrawFeed& Replayed() { return replayed_; }
+
   // The two ways of drawing: sprites drawn one by one on the canvas, or
   // composited here into one RGBA field that the canvas shows.
   enum class Renderer { kCanvas, kField };
@@ -61,9 +70,14 @@ class WebPlatform final : public Platform {
   template <std::size_t N>
   int List(const Sprite (&sprites)[N], int* list) const;
   void Blit(Field& field, Sprite s) const;
+  // The image a picture shows, or -1 for none.
+  int ImageOf(Picture p) const {
+    return p.handle >= 0 && p.handle < kPictureHandles ? image_of_picture_[p.handle] : -1;
+  }
 
   std::array<SpriteState, kSpriteCount> sprites_{};
-  // The image a picture handle shows, with its transparency: 2 * image + transparent.
+  // The image a picture handle shows, with its transparency: 2 * image +
+  // transparent; -1 for none.
   std::array<int, kPictureHandles> image_of_picture_{};
   // Decoded pictures, 32 x 32 RGBA each, for the composited field.
   std::array<std::array<std::uint32_t, kSpriteSize * kSpriteSize>, 2 * kImageCount> images_{};
@@ -81,6 +95,9 @@ class WebPlatform final : public Platform {
   Draws draws_from_ = Draws::kClock;
   std::mt19937 generator_;
   long long draws_ = 0;
+  bool replaying_ = false;
+  ScriptedDraws replayed_;
+  RecordingWriter* recording_ = nullptr;
 };
 
 }  // namespace pukonbo

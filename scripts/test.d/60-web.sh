@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The page in Debian's headless Chromium: builds it (scripts/web.sh), installs
-# the pinned playwright-core, and runs the browser test against build-web/ and
-# the native pukonbo-replay that scripts/test.sh built.
+# the pinned playwright-core, and runs the browser tests against build-web/
+# (the page test with the native pukonbo-replay that scripts/test.sh built, and
+# the inputs and layout test: touch, gamepad, keys, viewports, failures; the
+# replay test: a window recording played in the page, a page recording saved
+# and replayed headless, bad files).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh build >/dev/null
@@ -13,6 +16,8 @@ if ! command -v npm >/dev/null; then
 fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node tests/web/page_test.mjs build-web build/pukonbo-replay
+node tests/web/input_test.mjs build-web
+node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
 for figure in "page weight, gzipped" "first frame from navigation" "renderer task time" \

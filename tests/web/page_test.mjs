@@ -106,19 +106,27 @@ try {
       await page.evaluate(() => pukonboTest.tick(30));
       // After the next frame has drawn what the ticks did.
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      // The whole field as a digest, and how much of it is not road.
+      // The whole field as a digest, how much of it is road grey and how
+      // much not, and the first two blocks, a tree and a house.
       fields.push(
         await page.evaluate(async () => {
           const data = document.getElementById('field').getContext('2d').getImageData(0, 0, 353, 354).data;
-          let drawn = 0;
-          for (let i = 0; i < data.length; i += 4) drawn += data[i] !== 198 || data[i + 1] !== 198;
+          let road = 0;
+          for (let i = 0; i < data.length; i += 4) road += data[i] === 198 && data[i + 1] === 198 && data[i + 2] === 198;
           const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
-          return { drawn, digest: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
+          return { road, digest: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
         }),
       );
+      fields.at(-1).blocks = [await fieldPixels(page, 32, 32, 32, 32), await fieldPixels(page, 96, 32, 32, 32)];
       await page.close();
     }
-    assert.ok(fields[0].drawn > 10000, `only ${fields[0].drawn} pixels drawn: an empty field proves nothing`);
+    // A blank or black canvas is no field: most of it road, the rest the town.
+    const all = 353 * 354;
+    assert.ok(fields[0].road > all / 2 && fields[0].road < all - 12000,
+      `${fields[0].road} of ${all} pixels road grey: not the town`);
+    const page = await open(context, 'test=hold');
+    assert.deepEqual(fields[0].blocks, [await picturePixels(page, 'tree.gif'), await picturePixels(page, 'house.gif')]);
+    await page.close();
     assert.deepEqual(fields[1], fields[0]);
   });
 
@@ -179,6 +187,8 @@ try {
     await page.evaluate(() => {
       pukonboTest.seed(-1);  // draws of 0: the game cannot end by itself
       pukonboTest.hold(false);
+      // The page fits any window; made taller here, so that keys could scroll it.
+      document.documentElement.style.height = '3000px';
     });
     assert.ok(
       await page.evaluate(() => document.documentElement.scrollHeight > innerHeight),
@@ -235,20 +245,34 @@ try {
       pukonboTest.seed(-1);
       pukonboTest.hold(false);
     });
+    await page.keyboard.press('x');  // the game waits for a first key
     await until(page, 'the ticks run', (s) => s.tick > 10);
-    // The page's thread busy for a second: 64 ticks fall due at once.
-    const ran = await page.evaluate(
+    // The page's thread busy for a second: 64 ticks fall due at once. They
+    // must not run, in the first frame after the stall nor spread over the
+    // next ones: over the half second after it, no more ticks than the
+    // clock allows (64 a second) and the 4 of one frame.
+    const { first, after, ms } = await page.evaluate(
       () =>
         new Promise((resolve) => {
           requestAnimationFrame(() => {
             const before = pukonboTest.ticks();
             const start = performance.now();
             while (performance.now() - start < 1000) {}
-            requestAnimationFrame(() => resolve(pukonboTest.ticks() - before));
+            requestAnimationFrame((t0) => {
+              const first = pukonboTest.ticks() - before;
+              const at = pukonboTest.ticks();
+              const more = (t) => {
+                if (t - t0 < 500) return requestAnimationFrame(more);
+                resolve({ first, after: pukonboTest.ticks() - at, ms: t - t0 });
+              };
+              requestAnimationFrame(more);
+            });
           });
         }),
     );
-    assert.ok(ran <= 4, `${ran} ticks ran in the one frame after the stall`);
+    assert.ok(first <= 4, `${first} ticks ran in the one frame after the stall`);
+    const allowed = Math.ceil((ms * 64) / 1000) + 4;
+    assert.ok(after <= allowed, `${after} ticks ran in the ${Math.round(ms)} ms after the stall (at most ${allowed})`);
     await until(page, 'the ticks run on', (s) => s.tick > 80);
     await page.close();
   });
@@ -256,6 +280,7 @@ try {
   await check('a game ends with the box, the ticks stop, and OK leads to a new game', async () => {
     const page = await open(context, 'test=hold');
     await page.evaluate(() => pukonboTest.hold(false));
+    await page.keyboard.press('x');  // the game waits for a first key
     await until(page, 'the ticks run', (s) => s.tick > 10);
     // Seeded draws and as many ticks as it takes: the game ends inside this call.
     await page.evaluate(() => {
@@ -280,7 +305,7 @@ try {
   });
 
   await check('the field is shown at a whole factor of device pixels', async () => {
-    for (const [width, height, dpr, factor] of [[1280, 900, 1, 2], [1280, 900, 1.5, 3], [400, 300, 1, 1]]) {
+    for (const [width, height, dpr, factor] of [[1280, 900, 1, 2], [1280, 900, 1.5, 3], [400, 300, 2, 1]]) {
       const ctx = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr });
       const page = await open(ctx, 'test=hold');
       const box = await page.evaluate(() => {

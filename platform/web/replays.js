@@ -1,0 +1,115 @@
+// Replays in the page: "Save replay" saves the game played so far (or the
+// finished one) as a script, "Open replay" (or a file dropped on the field)
+// plays one, deaf to the player's input; a file that is no replay is said in
+// words and nothing starts. The game side is replays.cpp.
+"use strict";
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const MOST_BYTES = 16 * 1024 * 1024;
+  let ready = false;
+
+  function note(text) {
+    $("replay-note").textContent = text;
+    $("replay-note").hidden = !text;
+  }
+  // 0: a game played here; 1: a replay plays; 2: a replay has run out.
+  const state = () => (ready ? Module._pk_replay_state() : 0);
+  function buttons() {
+    $("save").disabled = !ready || state() !== 0;
+    $("open").disabled = !ready;
+  }
+
+  // --- Saving: named by the local date and time and the score.
+  function fileName(score) {
+    const d = new Date(), two = (n) => String(n).padStart(2, "0");
+    return "pukonbo-" + d.getFullYear() + "-" + two(d.getMonth() + 1) + "-" + two(d.getDate()) + "-" +
+      two(d.getHours()) + two(d.getMinutes()) + "-score-" + score + ".txt";
+  }
+  $("save").addEventListener("click", function () {
+    $("field").focus();
+    if (state() !== 0) return;
+    const text = Module.UTF8ToString(Module._pk_recording());
+    const url = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = fileName(Module._pk_recording_score());
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  });
+
+  // --- Opening: read whole by the game's own script reader before anything starts.
+  async function open(file) {
+    if (!ready || !file) return;
+    const name = file.name || "the file";
+    if (file.size > MOST_BYTES) {
+      note(name + ": not a replay: it is larger than 16 MB");
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      note(name + ": cannot read it: " + (e && e.message ? e.message : e));
+      return;
+    }
+    Module.replays.bytes = bytes;
+    const error = Module.UTF8ToString(Module._pk_replay_open(bytes.length));
+    Module.replays.bytes = null;
+    if (error) {
+      note(name + ": " + error);
+      return;
+    }
+    $("again").hidden = true;
+    $("keys").hidden = false;
+    Module._pk_replay_start();
+    note("Replay of " + name + ". Keys are not heard.");
+    buttons();
+    $("field").focus();
+  }
+  $("open").addEventListener("click", function () { $("replay-file").click(); });
+  $("replay-file").addEventListener("change", function () {
+    const file = this.files[0];
+    this.value = "";  // the same file can be opened again
+    open(file);
+  });
+  const stage = $("stage");
+  stage.addEventListener("dragover", function (e) {
+    if (!e.dataTransfer || !Array.from(e.dataTransfer.types).includes("Files")) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = "copy";
+  });
+  stage.addEventListener("drop", function (e) {
+    if (!e.dataTransfer || !e.dataTransfer.files.length) return;
+    e.preventDefault();
+    open(e.dataTransfer.files[0]);
+  });
+  // A replay's game over box closed: the replay is done.
+  $("over").addEventListener("close", function () {
+    if (state() !== 0) note("The replay has ended.");
+  });
+  // A new game after a replay: the note goes, and saving is back.
+  $("play").addEventListener("click", function () {
+    note("");
+    buttons();
+  });
+
+  Module.replays = {
+    bytes: null,
+    // Called by page.js once the game has started.
+    started() {
+      ready = true;
+      buttons();
+    },
+    // The replay has run out before the game ended: its last frame stays.
+    out() {
+      note("The replay has ended before the game did.");
+      $("final").textContent = "Replay over.";
+      $("keys").hidden = true;
+      $("again").hidden = false;
+      buttons();
+    },
+  };
+  buttons();
+})();

@@ -1,0 +1,195 @@
+// Replays in the page, in headless Chromium: a game recorded in the real
+// window plays in the page to the same end as pukonbo-replay gives it; a
+// game played in the page and saved through its button replays headless to
+// the same end; a file that is no replay is said in words and nothing starts.
+//   node tests/web/replay_test.mjs SITE_DIR PUKONBO PUKONBO_REPLAY
+// Nothing here waits on a live game: the page's ticks are held and run by the
+// test hook, and every game compared is a recording whose end is fixed.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, serve } from './serve.mjs';
+
+const [site, game, replayTool] = process.argv.slice(2);
+if (!site || !game || !replayTool) {
+  console.error('usage: node replay_test.mjs SITE_DIR PUKONBO PUKONBO_REPLAY');
+  process.exit(2);
+}
+const here = path.dirname(fileURLToPath(import.meta.url));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pukonbo-replay-test-'));
+
+const problems = [];
+async function open(context) {
+  const page = await context.newPage();
+  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  await page.goto(`${base}/?test=hold`);
+  await page.waitForFunction(() => window.pukonboTest !== undefined && !document.getElementById('open').disabled);
+  return page;
+}
+const state = (page) => page.evaluate(() => pukonboTest.state());
+const replayState = (page) => page.evaluate(() => Module._pk_replay_state());
+const note = (page) => page.evaluate(() => {
+  const n = document.getElementById('replay-note');
+  return n.hidden ? '' : n.textContent;
+});
+
+// The last line pukonbo-replay prints for a script with "state" added: the
+// game over line, or the state where the script ran out.
+function toolEnd(script) {
+  const out = execFileSync(replayTool, { input: script.replace(/\n?$/, '\n') + 'state\n' }).toString().trim();
+  return JSON.parse(out.split('\n').at(-1));
+}
+
+// Opens a replay through the page's file picker (or dropped on the field),
+// then runs its ticks, held, to its end: the state the page then holds.
+async function playInPage(page, name, text, drop = false) {
+  if (drop) {
+    await page.evaluate(([name, text]) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], name, { type: 'text/plain' }));
+      const field = document.getElementById('field');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        field.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
+      }
+    }, [name, text]);
+  } else {
+    await page.setInputFiles('#replay-file', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+  }
+  await page.waitForFunction(() => Module._pk_replay_state() !== 0);
+  // The player's keys reach no replay.
+  await page.evaluate(() => pukonboTest.tick(5));
+  await page.keyboard.down('ArrowLeft');
+  await page.keyboard.press('z');
+  await page.evaluate(() => pukonboTest.tick(1000000));
+  await page.keyboard.up('ArrowLeft');
+  return state(page);
+}
+
+const { server, base } = await serve({ '/': site });
+const browser = await launch();
+let failed = false;
+// ONLY=WORDS runs only the checks whose names hold WORDS.
+async function check(name, body) {
+  if (process.env.ONLY && !name.includes(process.env.ONLY)) return;
+  const started = Date.now();
+  try {
+    await body();
+    console.log(`ok   ${name} (${Date.now() - started} ms)`);
+  } catch (e) {
+    failed = true;
+    console.log(`FAIL ${name}\n     ${String(e.message).split('\n').join('\n     ')}`);
+  }
+}
+
+let header = null;
+try {
+  const context = await browser.newContext({ viewport: { width: 640, height: 600 }, acceptDownloads: true });
+
+  await check('a game recorded in the window plays in the page to the same end', async () => {
+    const file = path.join(scratch, 'window.txt');
+    execFileSync('bash', [path.join(here, 'record_window.sh'), game, file], { stdio: ['ignore', 'inherit', 'inherit'] });
+    const text = fs.readFileSync(file, 'utf8');
+    header = text.split('\n').slice(0, 2);
+    assert.match(text, /^seed \d+$/m, 'no seed in the window recording');
+    const expected = toolEnd(text);
+    const page = await open(context);
+    const shown = await playInPage(page, 'window.txt', text);
+    assert.deepEqual(shown, expected);
+    if (expected.gameover) {
+      await page.waitForSelector('#over[open]');
+      assert.equal(await page.textContent('#over-text'), expected.gameover.text);
+    } else {
+      assert.equal(await replayState(page), 2);
+      assert.match(await note(page), /replay has ended/);
+      assert.ok(await page.isVisible('#play'), 'no way to a new game after the replay');
+    }
+    console.log(`     ${expected.gameover ? 'game over' : 'ran out'} at tick ${expected.tick ?? expected.gameover.tick}`);
+    await page.close();
+  });
+
+  await check('a replay dropped on the field that runs out leaves its last frame, and a new game follows', async () => {
+    const page = await open(context);
+    const script = 'seed 5\ndown 39\ntick 9\nup 39\ntick 3\n';
+    const shown = await playInPage(page, 'short.txt', script, true);
+    assert.deepEqual(shown, toolEnd(script));
+    assert.equal(shown.tick, 12);
+    assert.equal(await replayState(page), 2);
+    assert.match(await note(page), /^The replay has ended before the game did\.$/);
+    assert.ok(await page.isDisabled('#save'), 'a replay is offered for saving');
+    await page.click('#play');
+    assert.equal(await replayState(page), 0);
+    assert.equal(await note(page), '');
+    await page.evaluate(() => pukonboTest.tick(3));
+    assert.equal((await state(page)).tick, 3);
+    await page.close();
+  });
+
+  await check('a game played in the page and saved replays headless to the same end', async () => {
+    const page = await open(context);
+    // Keys and held ticks; the clock's seed may end the game on the way: then
+    // the finished game is saved, after its box.
+    await page.keyboard.press('ArrowUp');
+    const steps = [['ArrowRight', 12], ['z', 30], ['ArrowDown', 20], ['ArrowLeft', 40], ['z', 25], ['ArrowUp', 9]];
+    for (const [key, n] of steps) {
+      await page.keyboard.down(key);
+      await page.evaluate((n) => pukonboTest.tick(n), 3);
+      await page.keyboard.press(key);  // a repeat, as a held key sends them
+      await page.keyboard.up(key);
+      await page.evaluate((n) => pukonboTest.tick(n), n);
+    }
+    const end = await state(page);
+    if (end.gameover) await page.click('#ok');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    const name = download.suggestedFilename();
+    const m = name.match(/^pukonbo-\d{4}-\d\d-\d\d-\d{4}-score-(\d+)\.txt$/);
+    assert.ok(m, `saved as ${name}`);
+    const text = fs.readFileSync(await download.path(), 'utf8');
+    if (header) assert.deepEqual(text.split('\n').slice(0, 2), header, 'not the window recording\'s header');
+    assert.match(text, /^seed \d+$/m, 'no seed in the page recording');
+    assert.match(text, /^down 39$/m, 'the keys were not recorded');
+    assert.deepEqual(toolEnd(text), end);
+    assert.equal(Number(m[1]), end.gameover ? Number(end.gameover.text.split(' ')[1]) : end.Score);
+    console.log(`     ${name}: ${end.gameover ? 'game over' : 'still playing'} at tick ${end.tick ?? end.gameover.tick}`);
+    await page.close();
+  });
+
+  await check('a bad line, a binary file and an oversized file are said in words, and nothing starts', async () => {
+    // One byte over 16 MB, handed to the page by its path (its bytes would
+    // be NULs, were they read).
+    const big = path.join(scratch, 'big.txt');
+    fs.writeFileSync(big, '');
+    fs.truncateSync(big, 16 * 1024 * 1024 + 1);
+    const cases = [
+      ['bad.txt', 'seed 1\ntick 3\nfly 9\n', /^bad\.txt: line 3: /],
+      ['notes.txt', 'Shopping: bananas\n', /^notes\.txt: line 1: /],
+      ['picture.txt', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]), /^picture\.txt: not a replay: it holds binary data$/],
+      ['big.txt', big, /^big\.txt: not a replay: it is larger than 16 MB$/],
+    ];
+    const page = await open(context);
+    await page.evaluate(() => pukonboTest.tick(7));
+    for (const [name, content, message] of cases) {
+      await page.setInputFiles('#replay-file',
+        content === big ? big : { name, mimeType: 'text/plain', buffer: Buffer.from(content) });
+      await page.waitForFunction(() => !document.getElementById('replay-note').hidden);
+      assert.match(await note(page), message);
+      assert.equal(await replayState(page), 0, `${name} started a replay`);
+      assert.equal((await state(page)).tick, 7, `${name} disturbed the game`);
+      await page.evaluate(() => { document.getElementById('replay-note').hidden = true; });
+    }
+    await page.close();
+  });
+
+  await context.close();
+  await check('no console error on any page', async () => {
+    assert.deepEqual(problems, []);
+  });
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
