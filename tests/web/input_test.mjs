@@ -198,39 +198,40 @@ try {
       assert.ok(await page.isVisible('#banana'), 'no banana button');
       const right = await padCell(page, 2, 1), up = await padCell(page, 1, 0);
 
-      // Holding right walks him to x = 320; lifting stops him.
+      // Holding right walks him; a slide onto up at the crossing at x = 256
+      // lets go of right and turns him up there.
       await fingers.start(1, right);
       assert.deepEqual(await lit(page), ['right']);
+      await tickUntil(page, 'the hero nears the crossing at x = 256', (s) => s.ZumikaX === 248);
+      await fingers.move(1, up);
+      assert.deepEqual(await lit(page), ['up']);
+      let s = await state(page);
+      assert.deepEqual([s.ZumikaX, s.ZumikaDX, s.ZumikaDY], [256, 0, -8], 'the slide did not turn him up');
+      await tickUntil(page, 'the hero reaches the road at y = 128', (s) => s.ZumikaY === 128);
+      await fingers.end(1);
+
+      // Holding right walks him to x = 320; lifting stops him.
+      await fingers.start(1, right);
       await tickUntil(page, 'the hero reaches x = 320', (s) => s.ZumikaX === 320);
       await fingers.end(1);
       assert.deepEqual(await lit(page), []);
-      let s = await state(page);
+      s = await state(page);
       assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [0, 0], 'lifting did not stop him');
       await tick(page, 10);
       assert.equal((await state(page)).ZumikaX, 320);
 
-      // Left back to the crossing at x = 256, then a slide onto up turns him there.
+      // A corner holds two arrows: walking down onto the crossing at y = 192,
+      // the corner of down and left turns him left without letting go of
+      // down, and the slide on to left lets go of down, which stops him.
       const left = await padCell(page, 0, 1);
-      await fingers.start(1, left);
-      await tickUntil(page, 'the hero walks back left', (s) => s.ZumikaX === 264);
-      await fingers.move(1, up);
-      s = await state(page);
-      assert.deepEqual([s.ZumikaX, s.ZumikaDX, s.ZumikaDY], [256, 0, -8], 'the slide did not turn him up');
-      await tick(page, 4);
-      assert.equal((await state(page)).ZumikaY, 160);
-      await fingers.end(1);
-
-      // A corner holds two arrows: from down at a crossing, the corner of
-      // down and right turns him right without letting go of down, and
-      // the slide on to right lets go of down, which stops him.
       await fingers.start(1, await padCell(page, 1, 2));
-      await tickUntil(page, 'the hero is back on the road at y = 192', (s) => s.ZumikaY === 192);
-      await fingers.move(1, await padCell(page, 2, 2));
-      assert.deepEqual(await lit(page), ['down', 'right']);
+      await tickUntil(page, 'the hero reaches the road at y = 192', (s) => s.ZumikaY === 192);
+      await fingers.move(1, await padCell(page, 0, 2));
+      assert.deepEqual(await lit(page), ['down', 'left']);
       s = await state(page);
-      assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [8, 0], 'the corner did not press right');
+      assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [-8, 0], 'the corner did not press left');
       await tick(page, 2);
-      await fingers.move(1, right);
+      await fingers.move(1, left);
       s = await state(page);
       assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [0, 0], 'leaving the corner did not let go of down');
       await fingers.end(1);
