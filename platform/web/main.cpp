@@ -109,7 +109,9 @@ int ShiftState(const EmscriptenKeyboardEvent& e) {
 
 // Keys that start a waiting game: not Tab (it moves the focus), Escape, a
 // modifier alone or a key the game does not know.
-bool Starts(int code) { return code != 9 && code != 16 && code != 17 && code != 18 && code != 27 && code != 255; }
+bool Starts(int code) {
+  return code != 9 && code != 16 && code != 17 && code != 18 && code != 27 && code != 255;
+}
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!Playing()) return EM_FALSE;  // the box and the page have the keys
@@ -186,7 +188,8 @@ void SamplePads() {
   int known = 0;
   for (int i = 0; i < kMostPads; ++i) {
     EmscriptenGamepadEvent e;
-    const bool there = i < count && emscripten_get_gamepad_status(i, &e) == EMSCRIPTEN_RESULT_SUCCESS &&
+    const bool there = i < count &&
+                       emscripten_get_gamepad_status(i, &e) == EMSCRIPTEN_RESULT_SUCCESS &&
                        e.connected;
     HeldKeys now;
     if (there) {

@@ -278,6 +278,29 @@ try {
     });
   }
 
+  await check('fullscreen: the play area with its controls, the field at a whole factor', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, ...phone });
+    const page = await open(context);
+    assert.equal(await page.textContent('#full'), 'Full screen');
+    await page.tap('#full');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('area'));
+    await frames(page);
+    const l = await layout(page);
+    assert.ok(l.controls, 'no touch controls in fullscreen');
+    assert.equal(l.device[0] % 353, 0, `field ${l.device}`);
+    assert.deepEqual(l.outside, []);
+    assert.equal(await page.textContent('#full'), 'Leave full screen');
+    // The D-pad still walks him.
+    const fingers = new Fingers(await context.newCDPSession(page));
+    await fingers.start(1, await padCell(page, 2, 1));
+    await tick(page, 4);
+    assert.equal((await state(page)).ZumikaX, 192);
+    await fingers.end(1);
+    await page.tap('#full');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await context.close();
+  });
+
   await check('a touch on a hybrid laptop shows the controls', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await open(context);
