@@ -43,6 +43,7 @@ struct Game {
   bool arrows[4] = {};    // held arrow keys, 37 to 40
   HeldKeys touch;         // the touch controls
   std::array<HeldKeys, kMostPads> pads{};
+  std::array<unsigned, kMostPads> buttons{};  // each pad's buttons 0 to 31 held, as bits
   int pads_known = 0;
   KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
 };
@@ -202,6 +203,11 @@ void SamplePads() {
         now.dpad[3] = button(13);
       }
       now.z = button(0);
+      // Any button starts a waiting game, Start and Select too.
+      unsigned held = 0;
+      for (int b = 0; b < 32; ++b) held |= button(b) ? 1u << b : 0;
+      if (held & ~game->buttons[i] && game->form && !game->platform.Ended()) Begin();
+      game->buttons[i] = held;
       for (int arrow = 0; arrow < 4; ++arrow) now.stick[arrow] = game->pads[i].stick[arrow];
       if (e.numAxes >= 2) {
         now.Stick(0, AxisValue(e.axis[0]));
@@ -329,6 +335,7 @@ EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
 
 // Runs up to n ticks, fewer when the game ends; returns how many ran.
 EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
+  if (n > 0 && pukonbo::Playing()) pukonbo::Begin();  // the test is the player
   int run = 0;
   while (run < n && pukonbo::Playing()) {
     ++run;
