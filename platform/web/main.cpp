@@ -223,8 +223,8 @@ void SamplePads() {
 }
 
 bool Tick() {
-  game->ticking = true;
   game->repeat.BeforeTick(keys);
+  game->ticking = true;
   game->form->Timer1_Timer();
   game->ticking = false;
   ++game->ticks;

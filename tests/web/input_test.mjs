@@ -259,6 +259,22 @@ try {
       await tick(page, 5);
       assert.equal((await state(page)).ZumikaX, s.ZumikaX);
 
+      // A held direction repeats, 16 ticks after its press, as the desktop
+      // pad's does: the corner of left and up between two crossings only
+      // turns his face; he walks on left to the edge at x = 0, where the
+      // repeat of up turns him.
+      await fingers.start(1, left);
+      await tickUntil(page, 'the hero walks left to x = 88', (s) => s.ZumikaX === 88 && s.ZumikaDX === -8);
+      await fingers.move(1, await padCell(page, 0, 0));
+      assert.equal((await state(page)).ZumikaDY, 0, 'up turned him away from a crossing');
+      let turned = 0;
+      for (let t = 1; t <= 20 && !turned; ++t) {
+        await tick(page, 1);
+        if ((await state(page)).ZumikaDY === -8) turned = t;
+      }
+      assert.equal(turned, 16, 'the repeat of up did not turn him on the 16th tick');
+      await fingers.end(1);
+
       // No stray gestures on the controls and the field.
       const styles = await page.evaluate(() =>
         ['field', 'dpad', 'banana'].map((id) => {
