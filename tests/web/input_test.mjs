@@ -445,7 +445,7 @@ try {
 
   await check('failed loads and a crash are said in words', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    for (const [file, words] of [['pukonbo.wasm', /could not load/], ['pukonbo.js', /could not load: pukonbo\.js/]]) {
+    for (const [file, words] of [['pukonbo.wasm', /could not load: pukonbo\.wasm did not arrive/], ['pukonbo.js', /could not load: pukonbo\.js did not arrive/]]) {
       const page = await context.newPage();
       await page.route(`**/${file}`, (route) => route.fulfill({ status: 404, body: '' }));
       await page.goto(`${base}/?test=hold`);
