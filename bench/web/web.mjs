@@ -131,6 +131,7 @@ try {
       await page.waitForFunction(() => window.pukonboTest !== undefined);
       // Draws of 0: the game never ends, so every second is a second of play.
       await page.evaluate(() => pukonboTest.seed(-1));
+      await page.keyboard.press('x');  // the game waits for a first key
     }
     await page.waitForTimeout(500);
     const cdp = await context.newCDPSession(page);

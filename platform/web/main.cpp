@@ -44,6 +44,7 @@ struct Game {
   bool arrows[4] = {};    // held arrow keys, 37 to 40
   HeldKeys touch;         // the touch controls
   std::array<HeldKeys, kMostPads> pads{};
+  std::array<unsigned, kMostPads> buttons{};  // each pad's buttons 0 to 31 held, as bits
   int pads_known = 0;
   KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
 };
@@ -122,7 +123,9 @@ int ShiftState(const EmscriptenKeyboardEvent& e) {
 
 // Keys that start a waiting game: not Tab (it moves the focus), Escape, a
 // modifier alone or a key the game does not know.
-bool Starts(int code) { return code != 9 && code != 16 && code != 17 && code != 18 && code != 27 && code != 255; }
+bool Starts(int code) {
+  return code != 9 && code != 16 && code != 17 && code != 18 && code != 27 && code != 255;
+}
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!Heard()) return EM_FALSE;  // the box and the page have the keys
@@ -199,7 +202,8 @@ void SamplePads() {
   int known = 0;
   for (int i = 0; i < kMostPads; ++i) {
     EmscriptenGamepadEvent e;
-    const bool there = i < count && emscripten_get_gamepad_status(i, &e) == EMSCRIPTEN_RESULT_SUCCESS &&
+    const bool there = i < count &&
+                       emscripten_get_gamepad_status(i, &e) == EMSCRIPTEN_RESULT_SUCCESS &&
                        e.connected;
     HeldKeys now;
     if (there) {
@@ -212,6 +216,11 @@ void SamplePads() {
         now.dpad[3] = button(13);
       }
       now.z = button(0);
+      // Any button starts a waiting game, Start and Select too.
+      unsigned held = 0;
+      for (int b = 0; b < 32; ++b) held |= button(b) ? 1u << b : 0;
+      if (held & ~game->buttons[i] && game->form && !game->platform.Ended()) Begin();
+      game->buttons[i] = held;
       for (int arrow = 0; arrow < 4; ++arrow) now.stick[arrow] = game->pads[i].stick[arrow];
       if (e.numAxes >= 2) {
         now.Stick(0, AxisValue(e.axis[0]));
@@ -227,9 +236,9 @@ void SamplePads() {
 }
 
 bool Tick() {
-  game->ticking = true;
   game->repeat.BeforeTick(keys);
   // The played game's tick, recorded, or a replay's next one.
+  game->ticking = true;
   const bool ran = replays::Tick(*game->form);
   game->ticking = false;
   if (ran) ++game->ticks;
@@ -351,6 +360,7 @@ EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
 
 // Runs up to n ticks, fewer when the game ends; returns how many ran.
 EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
+  if (n > 0 && pukonbo::Playing()) pukonbo::Begin();  // the test is the player
   int run = 0;
   while (run < n && pukonbo::Playing()) {
     const long long before = game->ticks;

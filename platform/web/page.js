@@ -22,7 +22,8 @@
   // A load that fails, or a crash in the game, is said in words.
   function failed(what) {
     what = String(what || "unknown error").replace(/^(Aborted\()?(RuntimeError: )?/, "").replace(/\)$/, "");
-    problem(started ? "The game stopped: " + what + ". Reload the page to play again."
+    if (/fetching of the wasm|wasm binary/.test(what)) what = "pukonbo.wasm did not arrive";
+    problem(started ? "The game stopped after an error (" + what + "). Reload the page to play again."
                     : "The game could not load: " + what + ". Check the connection and reload the page.");
   }
   if (typeof WebAssembly !== "object") {

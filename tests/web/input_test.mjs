@@ -198,39 +198,40 @@ try {
       assert.ok(await page.isVisible('#banana'), 'no banana button');
       const right = await padCell(page, 2, 1), up = await padCell(page, 1, 0);
 
-      // Holding right walks him to x = 320; lifting stops him.
+      // Holding right walks him; a slide onto up at the crossing at x = 256
+      // lets go of right and turns him up there.
       await fingers.start(1, right);
       assert.deepEqual(await lit(page), ['right']);
+      await tickUntil(page, 'the hero nears the crossing at x = 256', (s) => s.ZumikaX === 248);
+      await fingers.move(1, up);
+      assert.deepEqual(await lit(page), ['up']);
+      let s = await state(page);
+      assert.deepEqual([s.ZumikaX, s.ZumikaDX, s.ZumikaDY], [256, 0, -8], 'the slide did not turn him up');
+      await tickUntil(page, 'the hero reaches the road at y = 128', (s) => s.ZumikaY === 128);
+      await fingers.end(1);
+
+      // Holding right walks him to x = 320; lifting stops him.
+      await fingers.start(1, right);
       await tickUntil(page, 'the hero reaches x = 320', (s) => s.ZumikaX === 320);
       await fingers.end(1);
       assert.deepEqual(await lit(page), []);
-      let s = await state(page);
+      s = await state(page);
       assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [0, 0], 'lifting did not stop him');
       await tick(page, 10);
       assert.equal((await state(page)).ZumikaX, 320);
 
-      // Left back to the crossing at x = 256, then a slide onto up turns him there.
+      // A corner holds two arrows: walking down onto the crossing at y = 192,
+      // the corner of down and left turns him left without letting go of
+      // down, and the slide on to left lets go of down, which stops him.
       const left = await padCell(page, 0, 1);
-      await fingers.start(1, left);
-      await tickUntil(page, 'the hero walks back left', (s) => s.ZumikaX === 264);
-      await fingers.move(1, up);
-      s = await state(page);
-      assert.deepEqual([s.ZumikaX, s.ZumikaDX, s.ZumikaDY], [256, 0, -8], 'the slide did not turn him up');
-      await tick(page, 4);
-      assert.equal((await state(page)).ZumikaY, 160);
-      await fingers.end(1);
-
-      // A corner holds two arrows: from down at a crossing, the corner of
-      // down and right turns him right without letting go of down, and
-      // the slide on to right lets go of down, which stops him.
       await fingers.start(1, await padCell(page, 1, 2));
-      await tickUntil(page, 'the hero is back on the road at y = 192', (s) => s.ZumikaY === 192);
-      await fingers.move(1, await padCell(page, 2, 2));
-      assert.deepEqual(await lit(page), ['down', 'right']);
+      await tickUntil(page, 'the hero reaches the road at y = 192', (s) => s.ZumikaY === 192);
+      await fingers.move(1, await padCell(page, 0, 2));
+      assert.deepEqual(await lit(page), ['down', 'left']);
       s = await state(page);
-      assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [8, 0], 'the corner did not press right');
+      assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [-8, 0], 'the corner did not press left');
       await tick(page, 2);
-      await fingers.move(1, right);
+      await fingers.move(1, left);
       s = await state(page);
       assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [0, 0], 'leaving the corner did not let go of down');
       await fingers.end(1);
@@ -258,6 +259,22 @@ try {
       await tick(page, 5);
       assert.equal((await state(page)).ZumikaX, s.ZumikaX);
 
+      // A held direction repeats, 16 ticks after its press, as the desktop
+      // pad's does: the corner of left and up between two crossings only
+      // turns his face; he walks on left to the edge at x = 0, where the
+      // repeat of up turns him.
+      await fingers.start(1, left);
+      await tickUntil(page, 'the hero walks left to x = 88', (s) => s.ZumikaX === 88 && s.ZumikaDX === -8);
+      await fingers.move(1, await padCell(page, 0, 0));
+      assert.equal((await state(page)).ZumikaDY, 0, 'up turned him away from a crossing');
+      let turned = 0;
+      for (let t = 1; t <= 20 && !turned; ++t) {
+        await tick(page, 1);
+        if ((await state(page)).ZumikaDY === -8) turned = t;
+      }
+      assert.equal(turned, 16, 'the repeat of up did not turn him on the 16th tick');
+      await fingers.end(1);
+
       // No stray gestures on the controls and the field.
       const styles = await page.evaluate(() =>
         ['field', 'dpad', 'banana'].map((id) => {
@@ -276,6 +293,29 @@ try {
       await context.close();
     });
   }
+
+  await check('fullscreen: the play area with its controls, the field at a whole factor', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, ...phone });
+    const page = await open(context);
+    assert.equal(await page.textContent('#full'), 'Full screen');
+    await page.tap('#full');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('area'));
+    await frames(page);
+    const l = await layout(page);
+    assert.ok(l.controls, 'no touch controls in fullscreen');
+    assert.equal(l.device[0] % 353, 0, `field ${l.device}`);
+    assert.deepEqual(l.outside, []);
+    assert.equal(await page.textContent('#full'), 'Leave full screen');
+    // The D-pad still walks him.
+    const fingers = new Fingers(await context.newCDPSession(page));
+    await fingers.start(1, await padCell(page, 2, 1));
+    await tick(page, 4);
+    assert.equal((await state(page)).ZumikaX, 192);
+    await fingers.end(1);
+    await page.tap('#full');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await context.close();
+  });
 
   await check('a touch on a hybrid laptop shows the controls', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -405,7 +445,7 @@ try {
 
   await check('failed loads and a crash are said in words', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    for (const [file, words] of [['pukonbo.wasm', /could not load/], ['pukonbo.js', /could not load: pukonbo\.js/]]) {
+    for (const [file, words] of [['pukonbo.wasm', /could not load: pukonbo\.wasm did not arrive/], ['pukonbo.js', /could not load: pukonbo\.js did not arrive/]]) {
       const page = await context.newPage();
       await page.route(`**/${file}`, (route) => route.fulfill({ status: 404, body: '' }));
       await page.goto(`${base}/?test=hold`);

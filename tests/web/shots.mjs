@@ -1,6 +1,7 @@
 // Screenshots of the page as a player sees it, in the viewports that matter:
 //   node tests/web/shots.mjs SITE_DIR OUT_PREFIX
-// writes OUT_PREFIX-portrait.png, -landscape.png, -desktop.png, -tablet.png.
+// writes OUT_PREFIX-portrait.png, -small.png, -landscape.png, -desktop.png,
+// -tablet.png, and -portrait-over.png with the GAME OVER box.
 import { launch, serve } from './serve.mjs';
 
 const [site, prefix] = process.argv.slice(2);
@@ -26,6 +27,18 @@ try {
     await page.waitForFunction(() => performance.getEntriesByName('pukonbo-first-frame').length > 0);
     await page.waitForTimeout(300);
     await page.screenshot({ path: `${prefix}-${name}.png` });
+    if (name === 'portrait') {
+      await page.goto(`${base}/?test=hold`);
+      await page.waitForFunction(() => window.pukonboTest !== undefined);
+      await page.evaluate(() => {
+        pukonboTest.seed(7);
+        pukonboTest.tick(1000000);
+      });
+      await page.waitForSelector('#over[open]');
+      await page.screenshot({ path: `${prefix}-${name}-over.png` });
+      await page.click('#ok');
+      await page.screenshot({ path: `${prefix}-${name}-again.png` });
+    }
     await context.close();
   }
 } finally {
