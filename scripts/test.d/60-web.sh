@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page in Debian's headless Chromium: builds it (scripts/web.sh), installs
 # the pinned playwright-core, and runs the browser test against build-web/ and
-# the native pukonbo-replay that scripts/test.sh built.
+# the native pukonbo-replay that scripts/test.sh built, then the offline and
+# install test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh build >/dev/null
@@ -13,10 +14,11 @@ if ! command -v npm >/dev/null; then
 fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node tests/web/page_test.mjs build-web build/pukonbo-replay
+node tests/web/offline_test.mjs build-web
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
 for figure in "page weight, gzipped" "first frame from navigation" "renderer task time" \
-  "whole browser CPU" "game ticks per s over 3 s"; do
+  "whole browser CPU" "game ticks per s over 3 s" "phone at 4x CPU throttling: ticks per s"; do
   grep -q "$figure" <<<"$out" || { echo "60-web: no '$figure' in the page benchmark" >&2; exit 1; }
 done
 if grep -qwiE -- '-?(nan|inf(inity)?)' <<<"$out"; then
