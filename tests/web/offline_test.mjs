@@ -48,9 +48,13 @@ const noteViolations = () =>
   document.addEventListener('securitypolicyviolation', (e) =>
     (window.violations ||= []).push(`${e.violatedDirective}: ${e.blockedURI}`));
 
-// The field drawn: its first frame marked, and most of it the town's road and houses, not black.
+// The page styled and the field drawn: its first frame marked, and most of it
+// the town's road, not black.
 async function drawn(page) {
   await page.waitForFunction(() => performance.getEntriesByName('pukonbo-first-frame').length > 0);
+  await page.waitForLoadState('load');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(47, 44, 41)',
+    'the page has no style sheet');
   const road = await page.evaluate(() => {
     const data = document.getElementById('field').getContext('2d').getImageData(0, 0, 353, 354).data;
     let n = 0;
