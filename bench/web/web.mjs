@@ -1,5 +1,6 @@
 // The page benchmark: page weight, first frame, renderer CPU per second of
-// play against the floor page, and ticks per second, in Debian's headless
+// play against the floor page, and ticks per second (also on an emulated
+// phone at 4x CPU throttling, game and floor), in Debian's headless
 // Chromium on loopback. Prints figures; asserts nothing about speed.
 //   node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S]
 import fs from 'node:fs';
@@ -191,11 +192,17 @@ try {
   const three = [];
   for (let p = 0; p < pairs; ++p) three.push((await run3(base + '/?test')) / 3);
   console.log(`game ticks per s over 3 s: ${span(three, 1)}`);
-  // Slow phones: the same game at 4x CPU throttling, in phone emulation.
-  const slow = [];
-  for (let p = 0; p < pairs; ++p) slow.push(await run(base + '/?test', true, 4));
+  // Slow phones: the same game at 4x CPU throttling, in phone emulation, and
+  // the floor so, round by round, for what the machine itself allows.
+  const slow = [], slowFloor = [];
+  for (let p = 0; p < pairs; ++p) {
+    slow.push(await run(base + '/?test', true, 4));
+    slowFloor.push(await run(base + '/floor/floor.html', false, 4));
+  }
   console.log(`phone at 4x CPU throttling: ticks per s ${span(slow.map((r) => r.tps), 2)};` +
     ` renderer task s per s ${span(slow.map((r) => r.cpu), 4)}`);
+  console.log(`floor, phone at 4x CPU throttling: ticks per s ${span(slowFloor.map((r) => r.tps), 2)};` +
+    ` renderer task s per s ${span(slowFloor.map((r) => r.cpu), 4)}`);
   console.log(`load after: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 } finally {
   await browser.close();
