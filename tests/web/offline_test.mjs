@@ -1,7 +1,8 @@
 // The installed page in headless Chromium: it plays offline after one visit,
 // a new build replaces the old one whole (and a half-updated server changes
 // nothing), Chromium finds it installable, its icons are the game's icon at
-// whole factors, and its content policy is never broken.
+// whole factors, its content policy is never broken, and where browsers give
+// it no service worker (plain http from another host) it plays as before.
 //   node tests/web/offline_test.mjs SITE_DIR
 // The site is served from a subfolder (/game/), as a static host may.
 import assert from 'node:assert/strict';
@@ -262,6 +263,21 @@ try {
     }, gif);
     assert.deepEqual(differ, { 'icon-192.png': 0, 'icon-512.png': 0, 'icon-maskable-512.png': 0 });
     await p.close();
+  });
+
+  await check('over plain http from another host the page plays, with no worker and no error', async () => {
+    // Such an origin is not secure: browsers give it no service workers.
+    const far = await launch(['--host-resolver-rules=MAP pukonbo.test 127.0.0.1']);
+    try {
+      const p = await far.newPage();
+      watch(p);
+      await p.goto(url.replace('127.0.0.1', 'pukonbo.test'));
+      await drawn(p);
+      assert.deepEqual(await p.evaluate(() => [isSecureContext, 'serviceWorker' in navigator]), [false, false]);
+      assert.equal(await p.isVisible('#problem'), false);
+    } finally {
+      await far.close();
+    }
   });
 
   await check('no console error on any page', async () => {
