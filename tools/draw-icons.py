@@ -109,21 +109,23 @@ def ico(images):
 
 
 def maskable(pixels, scale, side, fill):
-    """The icon at scale, centred on a side x side square of fill, which shows where it was clear."""
+    """The icon at scale, centred on a side x side square of fill, shown where it was clear."""
     offset = (side - SIZE * scale) // 2
     # Every drawn pixel's far corner inside the circle a launcher keeps (radius 40% of the side).
     centre, radius = side / 2, 0.4 * side
     for y, row in enumerate(pixels):
         for x, rgba in enumerate(row):
-            corners = ((offset + (x + dx) * scale - centre) ** 2 + (offset + (y + dy) * scale - centre) ** 2
-                       for dx in (0, 1) for dy in (0, 1))
+            corners = ((offset + (x + dx) * scale - centre) ** 2 +
+                       (offset + (y + dy) * scale - centre) ** 2 for dx in (0, 1) for dy in (0, 1))
             if rgba[3] and max(corners) > radius ** 2:
-                fail(f"pixel {x},{y} of the icon falls outside the maskable safe circle at {scale}x")
+                fail(f"pixel {x},{y} of the icon falls outside the maskable safe circle "
+                     f"at {scale}x")
     grid = [[fill] * side for _ in range(side)]
     for y, row in enumerate(pixels):
         for x, rgba in enumerate(row):
             for gy in range(offset + y * scale, offset + (y + 1) * scale):
-                grid[gy][offset + x * scale:offset + (x + 1) * scale] = [rgba if rgba[3] else fill] * scale
+                left = offset + x * scale
+                grid[gy][left:left + scale] = [rgba if rgba[3] else fill] * scale
     return png(grid, 1)
 
 
