@@ -7,7 +7,8 @@
 #   options: --pairs N --seconds S
 #
 # Prints the page weight, the first frame, renderer CPU per second of play for
-# both renderers and the floor with the ratios, and ticks per second. It
+# both renderers and the floor with the ratios, and ticks per second, also on
+# an emulated phone with its CPU slowed four times. It
 # asserts nothing about speed: the machine may be shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."

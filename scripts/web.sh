@@ -2,8 +2,9 @@
 # The game as a web page.
 #   scripts/web.sh build   installs what is missing, builds the page into build-web/
 #   scripts/web.sh serve   builds, then serves build-web/ on http://127.0.0.1:8000
-# build-web/ holds everything the page needs (index.html, pukonbo.js,
-# pukonbo.wasm, pukonbo.woff2): any static file server can host it.
+# build-web/ holds everything the page needs (index.html, its script, style
+# sheet, pukonbo.js, pukonbo.wasm, the font, the manifest and its icons, the
+# service worker): any static file server can host it, in any folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ build() {
       -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF \
       -DPUKONBO_WEB_SITE="$PWD/build-web" >/dev/null
   fi
-  cmake --build build-web-obj --target pukonbo-web
+  cmake --build build-web-obj --target pukonbo-site
 }
 
 case "${1:-}" in

@@ -16,7 +16,12 @@ Output is byte-for-byte the same on every run; scripts/test.d/40-package.sh chec
 against pictures/icon.gif, and scripts/test.d/60-windows.sh the .ico against the PNGs and
 against a fresh run of this script (--check).
 
-Usage: python3 tools/draw-icons.py [--check]
+With --web DIR it writes the page's install icons instead (run by the page's build): icon-192.png
+and icon-512.png (6x and 16x, background transparent), and icon-maskable-512.png, the icon at 10x
+on its own grey, filling the square, so that a launcher may cut it to any shape: every drawn pixel
+lies inside the middle circle of 40% radius that such a launcher always keeps.
+
+Usage: python3 tools/draw-icons.py [--check | --web DIR]
 """
 
 import os
@@ -224,14 +229,50 @@ def ico(images):
     return out + b"".join(data for _, data in images)
 
 
+def maskable(pixels, scale, side, fill):
+    """The icon at scale, centred on a side x side square of fill, shown where it was clear."""
+    offset = (side - SIZE * scale) // 2
+    # Every drawn pixel's far corner inside the circle a launcher keeps (radius 40% of the side).
+    centre, radius = side / 2, 0.4 * side
+    for y, row in enumerate(pixels):
+        for x, rgba in enumerate(row):
+            corners = ((offset + (x + dx) * scale - centre) ** 2 +
+                       (offset + (y + dy) * scale - centre) ** 2 for dx in (0, 1) for dy in (0, 1))
+            if rgba[3] and max(corners) > radius ** 2:
+                fail(f"pixel {x},{y} of the icon falls outside the maskable safe circle "
+                     f"at {scale}x")
+    grid = [[fill] * side for _ in range(side)]
+    for y, row in enumerate(pixels):
+        for x, rgba in enumerate(row):
+            for gy in range(offset + y * scale, offset + (y + 1) * scale):
+                left = offset + x * scale
+                grid[gy][left:left + scale] = [rgba if rgba[3] else fill] * scale
+    return png(grid, 1)
+
+
+def web(out, colours, pixels):
+    os.makedirs(out, exist_ok=True)
+    fill = colours["."][:3] + b"\xff"
+    for name, data in (("icon-192.png", png(pixels, 6)), ("icon-512.png", png(pixels, 16)),
+                       ("icon-maskable-512.png", maskable(pixels, 10, 512, fill))):
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+
+
 def main(argv):
-    if argv not in ([], ["--check"]):
-        fail("usage: draw-icons.py [--check]")
+    if argv not in ([], ["--check"]) and (len(argv) != 2 or argv[0] != "--web"):
+        fail("usage: draw-icons.py [--check | --web DIR]")
     try:
         colours = read_palette(os.path.join(SRC, "palette.txt"))
         pixels = read_icon(os.path.join(SRC, "icon.txt"), colours)
     except (OSError, UnicodeDecodeError) as e:
         fail(str(e))
+    if argv and argv[0] == "--web":
+        try:
+            web(argv[1], colours, pixels)
+        except OSError as e:
+            fail(str(e))
+        return
     files = {f"pukonbo-{SIZE * scale}.png": png(pixels, scale) for scale in SCALES}
     drawn = {size: read_small(size, colours) for size in SMALL}
     drawn[SIZE] = pixels

@@ -1,5 +1,6 @@
 // The page benchmark: page weight, first frame, renderer CPU per second of
-// play against the floor page, and ticks per second, in Debian's headless
+// play against the floor page, and ticks per second (also on an emulated
+// phone at 4x CPU throttling, game and floor), in Debian's headless
 // Chromium on loopback. Prints figures; asserts nothing about speed.
 //   node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S]
 import fs from 'node:fs';
@@ -37,8 +38,10 @@ const span = (xs, d) =>
   `${median(xs).toFixed(d)} [${Math.min(...xs).toFixed(d)}, ${Math.max(...xs).toFixed(d)}]`;
 
 // --- Page weight: every file the page loads, gzipped as a server would -------
+// (with the manifest, its icons and the service worker: what an install fetches).
 let total = 0;
 for (const file of fs.readdirSync(site).sort()) {
+  if (!fs.statSync(path.join(site, file)).isFile()) continue;
   const data = fs.readFileSync(path.join(site, file));
   const gz = zlib.gzipSync(data, { level: 9 }).length;
   total += gz;
@@ -122,10 +125,15 @@ try {
       seconds = keep;
     }
   }
-  async function run(url, game) {
+  // slow: a phone (390 x 844 at 3 device pixels a CSS pixel, touch) whose
+  // CPU runs that many times slower, from the load on.
+  async function run(url, game, slow = 0) {
     // Room for the field at 2x, as the floor's.
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
+    const context = await browser.newContext(slow
+      ? { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
+      : { viewport: { width: 1000, height: 1000 } });
     const page = await context.newPage();
+    if (slow) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: slow });
     await page.goto(url);
     if (game) {
       await page.waitForFunction(() => window.pukonboTest !== undefined);
@@ -185,6 +193,17 @@ try {
   const three = [];
   for (let p = 0; p < pairs; ++p) three.push((await run3(base + '/?test')) / 3);
   console.log(`game ticks per s over 3 s: ${span(three, 1)}`);
+  // Slow phones: the same game at 4x CPU throttling, in phone emulation, and
+  // the floor so, round by round, for what the machine itself allows.
+  const slow = [], slowFloor = [];
+  for (let p = 0; p < pairs; ++p) {
+    slow.push(await run(base + '/?test', true, 4));
+    slowFloor.push(await run(base + '/floor/floor.html', false, 4));
+  }
+  console.log(`phone at 4x CPU throttling: ticks per s ${span(slow.map((r) => r.tps), 2)};` +
+    ` renderer task s per s ${span(slow.map((r) => r.cpu), 4)}`);
+  console.log(`floor, phone at 4x CPU throttling: ticks per s ${span(slowFloor.map((r) => r.tps), 2)};` +
+    ` renderer task s per s ${span(slowFloor.map((r) => r.cpu), 4)}`);
   console.log(`load after: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 } finally {
   await browser.close();

@@ -4,7 +4,7 @@
 # (the page test with the native pukonbo-replay that scripts/test.sh built, and
 # the inputs and layout test: touch, gamepad, keys, viewports, failures; the
 # replay test: a window recording played in the page, a page recording saved
-# and replayed headless, bad files).
+# and replayed headless, bad files; the offline and install test).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh build >/dev/null
@@ -18,10 +18,11 @@ fi
 node tests/web/page_test.mjs build-web build/pukonbo-replay
 node tests/web/input_test.mjs build-web
 node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
+node tests/web/offline_test.mjs build-web
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
 for figure in "page weight, gzipped" "first frame from navigation" "renderer task time" \
-  "whole browser CPU" "game ticks per s over 3 s"; do
+  "whole browser CPU" "game ticks per s over 3 s" "phone at 4x CPU throttling: ticks per s"; do
   grep -q "$figure" <<<"$out" || { echo "60-web: no '$figure' in the page benchmark" >&2; exit 1; }
 done
 if grep -qwiE -- '-?(nan|inf(inity)?)' <<<"$out"; then

@@ -13,6 +13,8 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.woff2': 'font/woff2',
   '.gif': 'image/gif',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of each root under its prefix ({'/': site, '/floor/': dir});
