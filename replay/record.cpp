@@ -101,15 +101,23 @@ void Recorder::WriteTicks() {
   Write(line, end - line);
 }
 
+// After a failed write nothing more is written: a disk that has room again
+// must not leave a gap in the middle of the game.
 void Recorder::Write(const char* text, std::size_t n) {
-  if (file_ && std::fwrite(text, 1, n, file_) != n) Failed();
+  if (!file_ || failure_ != 0) return;
+  if (std::fwrite(text, 1, n, file_) != n) Failed();
+  written_ += n;
 }
 
 void Recorder::Flush() {
   ticks_since_flush_ = 0;
-  if (!file_) return;
+  if (!file_ || failure_ != 0) return;
   WriteTicks();
-  if (std::fflush(file_) != 0) Failed();
+  if (std::fflush(file_) != 0) {
+    Failed();
+  } else {
+    saved_ = written_;  // whole lines, all on disk
+  }
 }
 
 bool Recorder::Close(std::string& error) {
@@ -118,6 +126,10 @@ bool Recorder::Close(std::string& error) {
   if (std::fclose(file_) != 0) Failed();
   file_ = nullptr;
   if (failure_ == 0) return true;
+  // What reached the disk before the failure is kept, cut back to its last
+  // whole line so that it still plays.
+  std::error_code ignored;
+  std::filesystem::resize_file(path_, saved_, ignored);
   error = "the recording " + path_ + " is incomplete: " + std::strerror(failure_);
   return false;
 }

@@ -188,6 +188,7 @@ for try in 1 2 3; do
 done
 [ "${box%%+*}" = 706x708 ] || fail "on a doubled output the client area is $box, not 706 x 708"
 crop "$SCRATCH/screen.png" "$box" "$SCRATCH/double.png"
+no_score_line "$SCRATCH/double.png" 2
 convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
 differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
 kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
