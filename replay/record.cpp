@@ -1,6 +1,7 @@
 #include "replay/record.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -129,9 +130,36 @@ bool Recorder::Close(std::string& error) {
   // What reached the disk before the failure is kept, cut back to its last
   // whole line so that it still plays.
   std::error_code ignored;
-  std::filesystem::resize_file(path_, saved_, ignored);
+  std::filesystem::resize_file(path_, WholeLines(), ignored);
   error = "the recording " + path_ + " is incomplete: " + std::strerror(failure_);
   return false;
+}
+
+std::uintmax_t Recorder::WholeLines() const {
+  // The disk holds a beginning of what was written, at least saved_ bytes:
+  // look back from its end for the last line break past saved_.
+  std::error_code error;
+  std::uintmax_t end = std::filesystem::file_size(path_, error);
+  if (error || end <= saved_) return saved_;
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (!file) return saved_;
+  char chunk[512];
+  std::uintmax_t cut = saved_;
+  while (end > saved_ && cut == saved_) {
+    const std::uintmax_t from = end - std::min<std::uintmax_t>(end - saved_, sizeof chunk);
+    if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0) break;
+    const std::size_t n = std::fread(chunk, 1, static_cast<std::size_t>(end - from), file);
+    if (n != end - from) break;
+    for (std::size_t i = n; i > 0; --i) {
+      if (chunk[i - 1] == '\n') {
+        cut = from + i;
+        break;
+      }
+    }
+    end = from;
+  }
+  std::fclose(file);
+  return cut;
 }
 
 void Recorder::Failed() {

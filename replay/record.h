@@ -45,6 +45,8 @@ class Recorder {
   void Write(const char* text, std::size_t n);
   void WriteTicks();
   void Failed();
+  // After a failure: where the file's last whole line ends on disk.
+  std::uintmax_t WholeLines() const;
 
   std::string path_;
   bool created_ = false;
