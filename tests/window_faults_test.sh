@@ -54,13 +54,14 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The id of the window with this exact name, waiting up to $2 seconds.
 find_window() {
   local name="$1" deadline=$(($(now_ms) + $2 * 1000)) id
-  while [ "$(now_ms)" -lt "$deadline" ]; do
+  # At least one look, also when asked to wait 0 seconds.
+  while :; do
     id="$(xwininfo -root -tree 2>/dev/null | awk -v n="\"$name\":" 'index($0, n) { print $1; exit }')"
     [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
     kill -0 "$game_pid" 2>/dev/null || return 1
     sleep 0.05
   done
-  return 1
 }
 
 start_game() {
@@ -171,7 +172,8 @@ case "$case_name" in
     for k in Left Up Right Down z z a Escape space Return Shift_L x F1 Tab 5; do keys+=("$k"); done
     flood=()
     for i in $(seq 0 999); do flood+=("${keys[$((i * 7 % ${#keys[@]}))]}"); done
-    for try in 1 2 3; do
+    # A busy machine sends the flood slowly, and many games end within seconds.
+    for try in 1 2 3 4 5 6; do
       start_game "$game"
       xdotool windowfocus --sync "$main_window" 2>/dev/null || fail "cannot focus the window"
       from="$(now_ms)"
