@@ -51,10 +51,10 @@ class Recorder {
   std::string path_;
   bool created_ = false;
   std::FILE* file_ = nullptr;
-  int failure_ = 0;         // errno of the first failed write
+  int failure_ = 0;             // errno of the first failed write
   std::uintmax_t written_ = 0;  // bytes handed to the file
   std::uintmax_t saved_ = 0;    // bytes known to be on disk, whole lines
-  long pending_ticks_ = 0;  // not written yet
+  long pending_ticks_ = 0;      // not written yet
   int ticks_since_flush_ = 0;
   char buffer_[8192];  // the file's own buffer, so that writing allocates nothing
 };

@@ -29,10 +29,14 @@ TEST(Keys, NonLatinLettersCountByPosition) {
     int code;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_Z, 0x44f /* Russian ya */, 90}, {SDL_SCANCODE_Z, 0x3b6 /* Greek zeta */, 90},
-      {SDL_SCANCODE_Z, SDLK_z, 90},                 {SDL_SCANCODE_Z, SDLK_w, 87},
-      {SDL_SCANCODE_Z, SDLK_y, 89},                 {SDL_SCANCODE_SEMICOLON, 0x436, 255},
-      {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},           {SDL_SCANCODE_F1, SDLK_F1, 255},
+      {SDL_SCANCODE_Z, 0x44f /* Russian ya */, 90},
+      {SDL_SCANCODE_Z, 0x3b6 /* Greek zeta */, 90},
+      {SDL_SCANCODE_Z, SDLK_z, 90},
+      {SDL_SCANCODE_Z, SDLK_w, 87},
+      {SDL_SCANCODE_Z, SDLK_y, 89},
+      {SDL_SCANCODE_SEMICOLON, 0x436, 255},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_F1, SDLK_F1, 255},
   };
   for (const Case& c : cases) {
     SDL_Keysym key{};

@@ -35,8 +35,8 @@ struct Box {
   SDL_Texture* text = nullptr;
   SDL_Texture* ok = nullptr;
   SDL_Rect text_at{}, ok_at{};
-  int factor = 1;      // drawable pixels per field unit
-  float pointer = 1;   // drawable pixels per window unit, for the mouse
+  int factor = 1;     // drawable pixels per field unit
+  float pointer = 1;  // drawable pixels per window unit, for the mouse
 
   ~Box() {
     if (ok) SDL_DestroyTexture(ok);
@@ -101,8 +101,8 @@ bool Open(Box& box, SDL_Window* parent, const std::string& text, const std::stri
     x = px + (pw - w) / 2;
     y = py + (ph - h) / 2;
   }
-  box.window = SDL_CreateWindow(title.c_str(), x, y, w, h,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  box.window =
+      SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!box.window) return false;
   // Owned by the game's window: X11 takes it now; Wayland only once the box
   // is shown, below; Windows through the OS's own call.
@@ -122,8 +122,8 @@ bool Open(Box& box, SDL_Window* parent, const std::string& text, const std::stri
   if (!font) return false;
   const SDL_Rect button = box.Button();
   box.text = Label(box.renderer, font, text, box.text_at, dw / 2, 32 * box.factor);
-  box.ok = Label(box.renderer, font, "OK", box.ok_at, button.x + button.w / 2,
-                 button.y + button.h / 2);
+  box.ok =
+      Label(box.renderer, font, "OK", box.ok_at, button.x + button.w / 2, button.y + button.h / 2);
   TTF_CloseFont(font);
   if (!box.text || !box.ok) return false;
   SDL_ShowWindow(box.window);

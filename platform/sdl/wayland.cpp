@@ -40,7 +40,7 @@ void Watch(int fd, struct stat known, void (*save)()) {
     if (poll(watched, 2, -1) < 0) continue;  // EINTR or EAGAIN: nothing happened
     if (watched[1].revents) return;          // the game is closing
     const short seen = watched[0].revents;
-    if (seen & POLLNVAL) return;             // closed under us: no longer ours to watch
+    if (seen & POLLNVAL) return;  // closed under us: no longer ours to watch
     if (!(seen & (POLLHUP | POLLERR))) continue;
     if (!SameFile(fd, known)) return;
     break;
