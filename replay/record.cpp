@@ -1,14 +1,23 @@
 #include "replay/record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 #include "generated/version.h"
 
 namespace pukonbo {
 namespace {
+
+// The file's name as UTF-8, whatever the system's code page (on Windows a
+// plain std::string would be read as the ANSI code page).
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // Ticks per second of play: the most a crash can lose.
 constexpr int kFlushEvery = 64;
@@ -116,15 +125,23 @@ void Recorder::Tick() {
   if (++ticks_since_flush_ >= kFlushEvery) Flush();
 }
 
+// After a failed write nothing more is written: a disk that has room again
+// must not leave a gap in the middle of the game.
 void Recorder::Write(const char* text, std::size_t n) {
-  if (file_ && std::fwrite(text, 1, n, file_) != n) Failed();
+  if (!file_ || failure_ != 0) return;
+  if (std::fwrite(text, 1, n, file_) != n) Failed();
+  written_ += n;
 }
 
 void Recorder::Flush() {
   ticks_since_flush_ = 0;
-  if (!file_) return;
+  if (!file_ || failure_ != 0) return;
   lines_.WriteTicks();
-  if (std::fflush(file_) != 0) Failed();
+  if (std::fflush(file_) != 0) {
+    Failed();
+  } else {
+    saved_ = written_;  // whole lines, all on disk
+  }
 }
 
 bool Recorder::Close(std::string& error) {
@@ -133,8 +150,39 @@ bool Recorder::Close(std::string& error) {
   if (std::fclose(file_) != 0) Failed();
   file_ = nullptr;
   if (failure_ == 0) return true;
+  // What reached the disk before the failure is kept, cut back to its last
+  // whole line so that it still plays.
+  std::error_code ignored;
+  std::filesystem::resize_file(PathOf(path_), WholeLines(), ignored);
   error = "the recording " + path_ + " is incomplete: " + std::strerror(failure_);
   return false;
+}
+
+std::uintmax_t Recorder::WholeLines() const {
+  // The disk holds a beginning of what was written, at least saved_ bytes:
+  // look back from its end for the last line break past saved_.
+  std::error_code error;
+  std::uintmax_t end = std::filesystem::file_size(PathOf(path_), error);
+  if (error || end <= saved_) return saved_;
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (!file) return saved_;
+  char chunk[512];
+  std::uintmax_t cut = saved_;
+  while (end > saved_ && cut == saved_) {
+    const std::uintmax_t from = end - std::min<std::uintmax_t>(end - saved_, sizeof chunk);
+    if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0) break;
+    const std::size_t n = std::fread(chunk, 1, static_cast<std::size_t>(end - from), file);
+    if (n != end - from) break;
+    for (std::size_t i = n; i > 0; --i) {
+      if (chunk[i - 1] == '\n') {
+        cut = from + i;
+        break;
+      }
+    }
+    end = from;
+  }
+  std::fclose(file);
+  return cut;
 }
 
 void Recorder::Failed() {

@@ -62,17 +62,23 @@ class Recorder final : private RecordingWriter::Sink {
   void Tick();
   // Everything recorded so far goes to the file now.
   void Flush();
-  // Flushes and closes; false and a reason when any write failed.
+  // Flushes and closes; false and a reason when any write failed. After a
+  // failure nothing more is written, and the file keeps what reached the
+  // disk before it, up to its last whole line.
   bool Close(std::string& error);
 
  private:
   void Write(const char* text, std::size_t n) override;
   void Failed();
+  // After a failure: where the file's last whole line ends on disk.
+  std::uintmax_t WholeLines() const;
 
   std::string path_;
   bool created_ = false;
   std::FILE* file_ = nullptr;
-  int failure_ = 0;  // errno of the first failed write
+  int failure_ = 0;             // errno of the first failed write
+  std::uintmax_t written_ = 0;  // bytes handed to the file
+  std::uintmax_t saved_ = 0;    // bytes known to be on disk, whole lines
   RecordingWriter lines_{*this};
   int ticks_since_flush_ = 0;
   char buffer_[8192];  // the file's own buffer, so that writing allocates nothing

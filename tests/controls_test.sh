@@ -12,10 +12,14 @@
 #               where the window showed them; --play ends it the same way;
 #               a script without a game over leaves its last frame standing
 #   gamepad     GAMEPAD_TEST, SDL's virtual joystick in the real window
+#   golden      the frame and the GAME OVER box at factor 1, pixel for pixel
+#               as tests/golden/ holds them
+#   layout      on Russian and Greek layouts the key where Z is (by keycode,
+#               through HELPER, press_key) drops the banana
 # A game may end by itself at any moment: a check that a GAME OVER box
 # spoils is started again in a new game.
 set -uo pipefail
-case_name=$1 GAME=$2 REPLAY=$3 GAMEPAD_TEST=${4:-}
+case_name=$1 GAME=$2 REPLAY=$3 GAMEPAD_TEST=${4:-} HELPER=${4:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 PICTURES="$HERE/../pictures/src"
 . "$HERE/xvfb.sh"
@@ -40,9 +44,11 @@ size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } EN
 at_of() {
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "," y }'
 }
-# crisp FILE FACTOR: every FACTOR x FACTOR block of the picture is one colour.
+# crisp FILE FACTOR: every FACTOR x FACTOR block of the picture is one
+# colour, but for the score line (no_score_line; see score_line_at).
 crisp() {
   local size
+  no_score_line "$1" "$2"
   size=$(identify -format '%wx%h' "$1")
   convert "$1" -sample "$((${size%x*} / $2))x$((${size#*x} / $2))!" -sample "$size!" "$SCRATCH/resampled.png"
   ! differ "$1" "$SCRATCH/resampled.png"
@@ -60,6 +66,36 @@ retry() {
     esac
   done
   fail "every game ended before '$1' was done"
+}
+
+# A game that ends within seconds, the same way every time (SCORE 0), and a
+# script that never ends, whose last frame stands.
+ENDING="$HERE/replays/banana_bus.script"
+printf 'seed 1\ntick 64\n' >"$SCRATCH/still.script"
+
+# box_at FACTOR ARGS...: the GAME OVER box of the game started with ARGS is
+# FACTOR times 240 x 112, centred over the window, and reads its score line.
+box_at() {
+  local f=$1 text
+  shift
+  start_game "$@"
+  BOX=$(window_id "GAME OVER" 30) || fail "$*: no GAME OVER box"
+  sleep 0.3
+  [ "$(size_of "$BOX")" = "$((240 * f))x$((112 * f))" ] ||
+    fail "$*: the box is $(size_of "$BOX"), not $((240 * f)) x $((112 * f))"
+  IFS=x read -r ww wh <<<"$(size_of "$WIN")"
+  IFS=, read -r wx wy <<<"$(at_of "$WIN")"
+  IFS=, read -r bx by <<<"$(at_of "$BOX")"
+  [ $((bx - wx)) -eq $(((ww - 240 * f) / 2)) ] && [ $((by - wy)) -eq $(((wh - 112 * f) / 2)) ] ||
+    fail "$*: the box at $bx,$by is not centred over the window at $wx,$wy"
+  import -window "$BOX" "$SCRATCH/box.png"
+  text=$(read_box "$SCRATCH/box.png" "$f") || exit 1
+  xprop -id "$BOX" WM_TRANSIENT_FOR | grep -q "# $WIN" ||
+    fail "$*: the box is not transient for the game's window"
+  xdotool key Return
+  wait_exit "$GAME_PID" 2000 || fail "$*: closing the box gave status $?"
+  GAME_PID=""
+  echo "ok: $*: the box is $((240 * f)) x $((112 * f)), centred, owned, and reads '$text'"
 }
 
 case "$case_name" in
@@ -91,6 +127,31 @@ scale)
     fail "--scale 8 said: $(cat "$SCRATCH/stderr")"
   stop_game
   echo "ok: --scale 8 falls back to 3 with one line: the window is 1059 x 1062"
+
+  # The GAME OVER box at the field's factor.
+  box_at 2 --scale 2 --play "$ENDING"
+  box_at 3 --scale 3 --play "$ENDING"
+
+  # The score line at factor 2 is the font at 24 pt, not 12 pt in 2 x 2 blocks.
+  start_game --scale 2 --play "$SCRATCH/still.script"
+  sleep 1.5
+  import -window "$WIN" "$SCRATCH/still2.png"
+  stop_game
+  crop "$SCRATCH/still2.png" 200x40+0+0 "$SCRATCH/line.png"
+  convert "$SCRATCH/line.png" -sample 50% -sample 200% "$SCRATCH/line-blocks.png"
+  differ "$SCRATCH/line.png" "$SCRATCH/line-blocks.png" || fail "the score line at factor 2 is made of 2 x 2 blocks"
+  convert -size 200x40 xc:'#C6C6C6' -font "$HERE/../fonts/DejaVuSans-Bold.ttf" -density 72 -pointsize 24 \
+    -fill '#282420' -annotate +0+24 'SCORE 0' "$SCRATCH/line24.png"
+  ink "$SCRATCH/line.png" "$SCRATCH/line-ink.png"
+  ink "$SCRATCH/line24.png" "$SCRATCH/line24-ink.png"
+  got=$(identify -format '%wx%h' "$SCRATCH/line-ink.png")
+  want=$(identify -format '%wx%h' "$SCRATCH/line24-ink.png")
+  [ "$got" = "$want" ] || fail "the score line's ink is $got at factor 2, the font's at 24 pt $want"
+  apart=$(compare -metric AE "$SCRATCH/line-ink.png" "$SCRATCH/line24-ink.png" null: 2>&1)
+  dark=$(convert "$SCRATCH/line24-ink.png" -format '%[fx:int(mean*w*h)]' info:)
+  [ "${apart%% *}" -le $((dark / 8)) ] ||
+    fail "the score line at factor 2 differs from the font at 24 pt in $apart of $dark ink pixels"
+  echo "ok: the score line at factor 2 is the font at 24 pt ($got, $apart of $dark ink pixels apart), not 2 x 2 blocks"
   ;;
 
 fullscreen)
@@ -151,6 +212,14 @@ fullscreen)
   IFS=, read -r bx by < <(at_of "$BOX")
   crop "$SCRATCH/screen.png" "${bw}x${bh}+$bx+$by" "$SCRATCH/box-on-screen.png"
   differ "$SCRATCH/box.png" "$SCRATCH/box-on-screen.png" && fail "the GAME OVER box is not on top"
+  # At the field's factor, 3, centred over the field, owned by the game's window.
+  [ "${bw}x$bh" = 720x336 ] || fail "the fullscreen box is ${bw} x $bh, not 720 x 336 (factor 3)"
+  # (within the window manager's border of a pixel)
+  [ $((bx - 440)) -ge 0 ] && [ $((bx - 440)) -le 2 ] && [ $((by - 432)) -ge 0 ] && [ $((by - 432)) -le 2 ] ||
+    fail "the fullscreen box is at $bx,$by, not centred at 440,432"
+  text=$(read_box "$SCRATCH/box.png" 3) || exit 1
+  xprop -id "$BOX" WM_TRANSIENT_FOR | grep -q "# $WIN" || fail "the box is not transient for the game"
+  echo "ok: the fullscreen box is 720 x 336 at the centre and reads '$text'"
   toggle Return
   wait_exit "$GAME_PID" 2000 || fail "closing the box gave status $?"
   GAME_PID=""
@@ -235,6 +304,48 @@ record)
 
 gamepad)
   timeout 60 "$GAMEPAD_TEST" || fail "the gamepad test failed (status $?)"
+  ;;
+
+golden)
+  # Factor 1 draws as it always has: the frame of a still script, then the
+  # box of a game that ends the same way every time.
+  start_game --play "$SCRATCH/still.script"
+  sleep 1.5
+  import -window "$WIN" "$SCRATCH/frame.png"
+  stop_game
+  apart=$(compare -metric AE "$SCRATCH/frame.png" "$HERE/golden/frame_1x.png" null: 2>&1)
+  [ "$apart" = 0 ] || fail "the 1x frame differs from tests/golden/frame_1x.png in $apart pixels"
+  start_game --play "$ENDING"
+  BOX=$(window_id "GAME OVER" 30) || fail "no GAME OVER box"
+  sleep 0.3
+  import -window "$BOX" "$SCRATCH/box.png"
+  apart=$(compare -metric AE "$SCRATCH/box.png" "$HERE/golden/box_1x.png" null: 2>&1)
+  [ "$apart" = 0 ] || fail "the 1x box differs from tests/golden/box_1x.png in $apart pixels"
+  stop_game
+  echo "ok: the 1x frame and box are pixel for pixel the golden ones"
+  ;;
+
+layout)
+  # The key at keycode 52 is Z on a US keyboard, "я" on a Russian one and
+  # "ζ" on a Greek one. The hero first faces right (a banana needs a pose).
+  for layout in ru gr; do
+    setxkbmap -layout "$layout" || fail "setxkbmap cannot set $layout"
+    drop() {
+      start_game --record "$SCRATCH/$layout.rec"
+      xdotool mousemove 800 600 sleep 0.1 keydown Right sleep 0.1 keyup Right
+      "$HELPER" 52 || fail "press_key failed"
+      sleep 0.3
+      over "the banana" && return 2
+      stop_game
+      return 0
+    }
+    retry drop
+    grep -q '^down 90$' "$SCRATCH/$layout.rec" || fail "$layout: the Z key was recorded as: $(grep -E '^(down|up) ' "$SCRATCH/$layout.rec" | tr '\n' ' ')"
+    { cat "$SCRATCH/$layout.rec"; echo state; } | "$REPLAY" | tail -n 1 >"$SCRATCH/state"
+    grep -q '"BananaX":-100,' "$SCRATCH/state" && fail "$layout: the banana did not drop"
+    echo "ok: $layout: the key where Z is gave 'down 90', and the banana dropped at $(grep -o '"BananaX":[0-9-]*,"BananaY":[0-9-]*' "$SCRATCH/state")"
+  done
+  setxkbmap -layout us
   ;;
 *)
   echo "controls_test.sh: unknown case $case_name" >&2

@@ -4,7 +4,7 @@ state lines of pukonbo-replay: passes when one of the last few states (a busy
 machine may run two ticks before one frame) places every sprite that can be
 seen exactly where the frame shows it.
 
-    frame_check.py SHOT.png SCALE COVER STATES.jsonl PICTURES_SRC
+    frame_check.py SHOT.png SCALE COVER STATES.jsonl PICTURES_SRC [LAST]
 
 SCALE is the window's whole factor; COVER "X,Y,W,H" is a rectangle of the
 window that something else covers (the GAME OVER box), or "none". A sprite
@@ -12,7 +12,8 @@ is looked for by a colour only it has (the hero's shirt, the bus's body, the
 masked men's balaclava): its box in the frame must be the picture's box of
 that colour, scaled and placed at the sprite's position. Sprites that overlap
 another moving sprite or the cover are not looked at; when none is left,
-the status is 3.
+the status is 3. LAST (4 unless given) is how many of the last states are
+tried.
 """
 
 import json
@@ -20,6 +21,7 @@ import subprocess
 import sys
 
 shot, scale, cover, states_file, pictures = sys.argv[1:6]
+last = int(sys.argv[6]) if len(sys.argv) > 6 else 4
 scale = int(scale)
 W, H, SIZE = 353, 354, 32
 
@@ -66,7 +68,7 @@ def overlap(a, b):
 
 anything_seen = False
 covered = None if cover == "none" else tuple(int(v) for v in cover.split(","))
-states = [json.loads(l) for l in open(states_file) if l.startswith('{"tick"')][-4:]
+states = [json.loads(l) for l in open(states_file) if l.startswith('{"tick"')][-last:]
 for state in reversed(states):
     sprites = state["sprites"]
     squares = {n: (s["x"], s["y"], SIZE, SIZE) for n, s in sprites.items()}

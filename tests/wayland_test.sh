@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The real game on Wayland: a weston compositor nested in a private Xvfb
 # (weston's headless back end crashes SDL), the game with no DISPLAY at all.
-#   wayland_test.sh PUKONBO
+#   wayland_test.sh PUKONBO [PUKONBO_REPLAY]   (the one beside PUKONBO unless given)
 # What weston shows is an X window on the Xvfb, so captures of the Xvfb are
 # what the game drew. The game's client area is found as the bounding box of
 # the field grey, on a background of another colour.
 set -uo pipefail
-GAME=$1
-. "$(dirname "$0")/xvfb.sh"
+GAME=$1 REPLAY=${2:-$(dirname "$1")/pukonbo-replay}
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/xvfb.sh"
 command -v weston >/dev/null || fail "weston is not installed"
 
 GREY='#C6C6C6'   # the field, between the blocks
@@ -168,15 +169,39 @@ GAME_PID=""
 echo "ok: the GAME OVER box shows, and Return closes it with status 0"
 
 # --- The compositor goes away: one line and status 1, as on X11 -------------
-start_game
-field_box >/dev/null || fail "the game's window never showed on Wayland"
-kill -9 "$WESTON_PID"; wait "$WESTON_PID" 2>/dev/null; WESTON_PID=""
-wait_exit "$GAME_PID" 5000; status=$?
-[ $status -eq 1 ] || fail "when the compositor went away the game gave status $status, not 1"
-GAME_PID=""
-[ "$(cat "$SCRATCH/stderr")" = "pukonbo: lost the connection to the display" ] ||
-  fail "when the compositor went away the game wrote: $(cat "$SCRATCH/stderr")"
-echo "ok: losing the compositor ends the game with one line and status 1"
+# A recorded game, stopped (SIGSTOP) and its last frame captured first: after
+# the end its recording holds the ticks that frame shows, on whole lines.
+for try in 1 2 3 4 5; do
+  [ $try -eq 5 ] && fail "no try left a frame to check the recording against"
+  start_game --record "$SCRATCH/wl.rec"
+  box=$(field_box) || fail "the game's window never showed on Wayland"
+  sleep 0.2  # a few ticks: a game here often ends within seconds
+  kill -STOP "$GAME_PID"
+  sleep 0.2
+  import -window root "$SCRATCH/screen.png"
+  if box_showing; then echo "note: the game ended before the check; again"; kill -CONT "$GAME_PID"; kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; continue; fi
+  crop "$SCRATCH/screen.png" "$box" "$SCRATCH/last.png"
+  kill -9 "$WESTON_PID"; wait "$WESTON_PID" 2>/dev/null; WESTON_PID=""
+  kill -CONT "$GAME_PID"
+  wait_exit "$GAME_PID" 5000; status=$?
+  [ $status -eq 1 ] || fail "when the compositor went away the game gave status $status, not 1"
+  GAME_PID=""
+  [ "$(cat "$SCRATCH/stderr")" = "pukonbo: lost the connection to the display" ] ||
+    fail "when the compositor went away the game wrote: $(cat "$SCRATCH/stderr")"
+  [ "$(tail -c 1 "$SCRATCH/wl.rec" | od -An -c | tr -d ' ')" = '\n' ] ||
+    fail "the recording does not end on a whole line: $(tail -c 40 "$SCRATCH/wl.rec")"
+  "$REPLAY" "$SCRATCH/wl.rec" >/dev/null 2>"$SCRATCH/replay.err" ||
+    fail "pukonbo-replay refuses the recording: $(cat "$SCRATCH/replay.err")"
+  { echo "trace on"; cat "$SCRATCH/wl.rec"; } | "$REPLAY" >"$SCRATCH/states"
+  python3 "$HERE/frame_check.py" "$SCRATCH/last.png" 1 none "$SCRATCH/states" "$HERE/../pictures/src" 9 \
+    >"$SCRATCH/check"
+  case $? in
+    0) break ;;
+    3) echo "note: the frame showed nothing to check; again"; start_weston 1 900 900 ;;
+    *) cat "$SCRATCH/check" >&2; fail "the recording lacks the ticks of the last frame" ;;
+  esac
+done
+echo "ok: losing the compositor ends the game with one line and status 1; its recording keeps $(tail -n 1 "$SCRATCH/check")"
 
 # --- Scale 2: the field is drawn at twice the size, crisp -----------------------
 start_weston 2 1100 1100
@@ -188,8 +213,29 @@ for try in 1 2 3; do
 done
 [ "${box%%+*}" = 706x708 ] || fail "on a doubled output the client area is $box, not 706 x 708"
 crop "$SCRATCH/screen.png" "$box" "$SCRATCH/double.png"
+no_score_line "$SCRATCH/double.png" 2
 convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
 differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
 kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
 echo "ok: on a doubled output the field is 706 x 708, crisp"
+
+# The GAME OVER box on the doubled output: drawn at factor 2 through the
+# high-density drawable, not a small box enlarged to 2 x 2 blocks.
+start_game --play "$HERE/replays/banana_bus.script"
+for _ in $(seq 100); do
+  import -window root "$SCRATCH/screen.png" 2>/dev/null && box_showing && break
+  sleep 0.1
+done
+sleep 0.3
+import -window root "$SCRATCH/screen.png"
+gbox=$(box_of "$SCRATCH/screen.png" "$BOXGREY" "$SEARCH")
+[ "${gbox%%+*}" = 480x224 ] || fail "on a doubled output the box is ${gbox:-nowhere}, not 480 x 224"
+crop "$SCRATCH/screen.png" "$gbox" "$SCRATCH/wlbox.png"
+text=$(read_box "$SCRATCH/wlbox.png" 2) || exit 1
+convert "$SCRATCH/wlbox.png" -sample 50% -sample 200% "$SCRATCH/wlbox-blocks.png"
+differ "$SCRATCH/wlbox.png" "$SCRATCH/wlbox-blocks.png" || fail "the box on a doubled output is made of 2 x 2 blocks"
+xdotool key Return
+wait_exit "$GAME_PID" 5000 || true
+kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
+echo "ok: on a doubled output the box is 480 x 224, drawn at factor 2, and reads '$text'"
 echo "wayland: all checks passed"

@@ -10,10 +10,22 @@
 #   lost_display         losing the X server ends the game with one line and status 1
 #   lost_display_at_game_over   the same while the box is open
 #   no_display           without a display the game refuses to start, in one line
+#   lost_display_recording   losing the X server keeps the whole recording
+#   signal_recording     hangup, terminate and interrupt end a recorded game
+#                        the ordinary way, with its whole recording
+#   full_disk            a recording that cannot be written whole during
+#                        play: one line, status 1, and what was written kept
+# For the recordings: the game is stopped (SIGSTOP) and its last frame
+# captured; after the end the recording must still hold the ticks that frame
+# shows, among its last few (the game may run a few more once it goes on),
+# end on a whole line and play with pukonbo-replay. Without the save at the
+# end up to a second of ticks was lost.
 # "Ends" is bounded at a few seconds to tell an end from a hang; the time it
 # took is printed, not asserted: the machines are shared.
 set -uo pipefail
 case_name="$1" game="$2" close_window="$3" suppressions="${4:-}"
+replay="${REPLAY:-$(dirname "$game")/pukonbo-replay}"
+pictures="$(cd "$(dirname "$0")/../pictures/src" && pwd)"
 
 . "$(dirname "$0")/xvfb.sh"
 work="$SCRATCH"
@@ -42,13 +54,14 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The id of the window with this exact name, waiting up to $2 seconds.
 find_window() {
   local name="$1" deadline=$(($(now_ms) + $2 * 1000)) id
-  while [ "$(now_ms)" -lt "$deadline" ]; do
+  # At least one look, also when asked to wait 0 seconds.
+  while :; do
     id="$(xwininfo -root -tree 2>/dev/null | awk -v n="\"$name\":" 'index($0, n) { print $1; exit }')"
     [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
     kill -0 "$game_pid" 2>/dev/null || return 1
     sleep 0.05
   done
-  return 1
 }
 
 start_game() {
@@ -83,6 +96,43 @@ expect_status() {
   echo "$case_name: status $status after ${took_ms} ms"
 }
 
+
+# check_recording FILE SHOT LAST: FILE ends on a whole line, plays, and holds
+# the ticks the frame in SHOT showed among its LAST last states. Status 3
+# when the frame shows nothing that can be checked.
+check_recording() {
+  local ticks
+  [ -s "$1" ] || fail "the recording $1 is empty"
+  [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording does not end on a whole line: $(tail -c 40 "$1")"
+  "$replay" "$1" >/dev/null 2>"$work/replay.err" || fail "pukonbo-replay refuses the recording: $(cat "$work/replay.err")"
+  { echo "trace on"; cat "$1"; } | "$replay" >"$work/states" 2>/dev/null
+  ticks=$(awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }' "$1")
+  python3 "$(dirname "$0")/frame_check.py" "$2" 1 none "$work/states" "$pictures" "$3" >"$work/check"
+  case $? in
+    0) echo "$case_name: $ticks ticks recorded; $(tail -n 1 "$work/check")" ;;
+    3) return 3 ;;
+    *) cat "$work/check" >&2; fail "the recording ($ticks ticks) lacks the ticks of the last frame" ;;
+  esac
+}
+
+# freeze_and_shoot: stops the game and captures its window as it last drew
+# it; false when a GAME OVER box is in the way.
+freeze_and_shoot() {
+  sleep "${1:-1.5}"
+  find_window "GAME OVER" 0 >/dev/null && return 1
+  kill -STOP "$game_pid"
+  sleep 0.1
+  import -window "$main_window" "$work/frame.png" || fail "cannot capture the window"
+  find_window "GAME OVER" 0 >/dev/null && { kill -CONT "$game_pid"; return 1; }
+  return 0
+}
+# again: the game is ended, for a new try.
+again() {
+  kill -CONT "$game_pid" 2>/dev/null
+  kill -9 "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+  game_pid=""
+}
 
 if [ "$case_name" = no_display ]; then
   # No server at all, then a display where nobody answers
@@ -122,7 +172,8 @@ case "$case_name" in
     for k in Left Up Right Down z z a Escape space Return Shift_L x F1 Tab 5; do keys+=("$k"); done
     flood=()
     for i in $(seq 0 999); do flood+=("${keys[$((i * 7 % ${#keys[@]}))]}"); done
-    for try in 1 2 3; do
+    # A busy machine sends the flood slowly, and many games end within seconds.
+    for try in 1 2 3 4 5 6; do
       start_game "$game"
       xdotool windowfocus --sync "$main_window" 2>/dev/null || fail "cannot focus the window"
       from="$(now_ms)"
@@ -184,6 +235,67 @@ case "$case_name" in
     message="$(cat "$work/game.err")"
     [ "$message" = "pukonbo: lost the connection to the display" ] ||
       fail "expected one line 'pukonbo: lost the connection to the display', got: $message"
+    ;;
+  lost_display_recording)
+    for try in 1 2 3 4 5; do
+      start_game "$game" --record "$work/game.rec"
+      freeze_and_shoot || { again; continue; }
+      crash_xvfb
+      kill -CONT "$game_pid"
+      wait_end 5
+      expect_status 1
+      [ "$(cat "$work/game.err")" = "pukonbo: lost the connection to the display" ] ||
+        fail "expected one line 'pukonbo: lost the connection to the display', got: $(cat "$work/game.err")"
+      check_recording "$work/game.rec" "$work/frame.png" 9
+      [ $? -eq 0 ] && exit 0
+      start_xvfb || fail "cannot start Xvfb again"
+    done
+    fail "no try left a frame to check"
+    ;;
+  signal_recording)
+    for signal in HUP TERM INT; do
+      for try in 1 2 3 4 5 6; do
+        [ "$try" -eq 6 ] && fail "SIG$signal: no try left a frame to check"
+        # Started with the signal's own default, as from a terminal (a
+        # background job of a script ignores INT, and so does the game then).
+        start_game env --default-signal="$signal" "$game" --record "$work/game.rec"
+        freeze_and_shoot || { again; continue; }
+        kill -"$signal" "$game_pid"
+        kill -CONT "$game_pid"
+        wait_end 5
+        [ -s "$work/game.err" ] && fail "SIG$signal: the game wrote: $(cat "$work/game.err")"
+        expect_status 0
+        check_recording "$work/game.rec" "$work/frame.png" 12
+        [ $? -eq 0 ] && break
+      done
+      echo "ok: SIG$signal ends the game with status 0 and its whole recording"
+    done
+    ;;
+  full_disk)
+    # A file size limit of 1 KiB makes the recording fail in play as a full
+    # disk would (EFBIG in place of ENOSPC); the keys fill it.
+    keys=()
+    for i in $(seq 150); do keys+=(Left Right); done
+    for try in 1 2 3; do
+      start_game bash -c 'ulimit -f 1; exec "$0" --record "$1"' "$game" "$work/game.rec"
+      xdotool windowfocus --sync "$main_window" 2>/dev/null || fail "cannot focus the window"
+      xdotool key --delay 2 "${keys[@]}"
+      sleep 1.2  # a second of play: everything recorded has been written
+      box="$(find_window "GAME OVER" 0)" && close "$box" || close "$main_window"
+      wait_end 5
+      [ "$status" -eq 0 ] && [ "$(stat -c %s "$work/game.rec")" -lt 1024 ] && { echo "note: the game ended before the file was full; again"; continue; }
+      expect_status 1
+      [ "$(wc -l <"$work/game.err")" -eq 1 ] &&
+        grep -q "^pukonbo: the recording $work/game.rec is incomplete: File too large$" "$work/game.err" ||
+        fail "expected one line on the incomplete recording, got: $(cat "$work/game.err")"
+      size=$(stat -c %s "$work/game.rec")
+      [ "$size" -gt 200 ] && [ "$size" -le 1024 ] || fail "the recording kept $size bytes"
+      [ "$(tail -c 1 "$work/game.rec" | od -An -c | tr -d ' ')" = '\n' ] || fail "the kept recording ends mid-line"
+      "$replay" "$work/game.rec" >/dev/null 2>"$work/replay.err" || fail "pukonbo-replay refuses what was kept: $(cat "$work/replay.err")"
+      echo "full_disk: one line, status 1, $size bytes kept, whole lines that play"
+      exit 0
+    done
+    fail "every game ended before its recording filled the file"
     ;;
   *)
     fail "unknown case"

@@ -92,6 +92,17 @@ box_of() {
   case "$box" in 0x0*|"") ;; *) echo "$box" ;; esac
 }
 
+# no_score_line FILE FACTOR: FILE, the field at its top left, with the score
+# line's corner painted over: the line is drawn in the font's own outlines at
+# the field's factor, so it is the one part of a crisp field not made of
+# FACTOR x FACTOR blocks.
+no_score_line() {
+  convert "$1" -fill black -draw "rectangle 0,0 $((100 * $2 - 1)),$((20 * $2 - 1))" "$1"
+}
+
+# ink FILE OUT: the score line's dark pixels in FILE, cut to their bounding box.
+ink() { convert "$1" -colorspace Gray -fx 'u<0.3' -trim +repage "$2"; }
+
 # differ A B: true when two images differ in any pixel.
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; }
 
@@ -110,15 +121,19 @@ town_shot() {
   return 0
 }
 
-# read_box FILE: the GAME OVER box captured in FILE reads a score line with an
-# OK button, as a player reads it: its text, then the label inside the button
-# (the button's frame confuses the reader when read as a whole). Prints the text.
+# read_box FILE [FACTOR]: the GAME OVER box captured in FILE, drawn at that
+# whole factor (1 unless given), reads a score line with an OK button, as a
+# player reads it: its text, then the label inside the button (the button's
+# frame confuses the reader when read as a whole). Prints the text.
 read_box() {
-  local text label
-  convert "$1" -scale 300% -colorspace Gray "$SCRATCH/box-big.png"
+  local text label f=${2:-1}
+  convert "$1" -scale $((300 / f))% -colorspace Gray "$SCRATCH/box-big.png"
   text=$(tesseract "$SCRATCH/box-big.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
-  grep -Eq '^ ?SCORE [0-9]+ ?$' <<<"$text" || fail "the box reads '$text', not a score line"
-  convert "$1" -crop 76x24+82+71 +repage -scale 400% -colorspace Gray "$SCRATCH/ok.png"
+  # The reader may take the score's 0 for an O, or its 1 for an l.
+  [[ "$text" =~ ^\ ?SCORE\ ([0-9OoIl|]+)\ ?$ ]] && text="SCORE $(tr 'OoIl|' '00111' <<<"${BASH_REMATCH[1]}")"
+  grep -Eq '^SCORE [0-9]+$' <<<"$text" || fail "the box reads '$text', not a score line"
+  convert "$1" -crop $((76 * f))x$((24 * f))+$((82 * f))+$((71 * f)) +repage -scale $((400 / f))% \
+    -colorspace Gray "$SCRATCH/ok.png"
   label=$(tesseract "$SCRATCH/ok.png" - --psm 7 2>/dev/null | tr -d ' \n')
   [ "$label" = "OK" ] || fail "the button reads '$label', not OK"
   echo "$text"

@@ -39,6 +39,15 @@ int VirtualKeyCode(SDL_Keycode sym) {
   return 255;
 }
 
+int VirtualKeyCode(const SDL_Keysym& key) {
+  // SDL gives a non-Latin letter as its Unicode character; those below 128
+  // are the layout's own choice and stand.
+  const bool non_latin = key.sym >= 128 && !(key.sym & SDLK_SCANCODE_MASK);
+  if (non_latin && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+    return 65 + (key.scancode - SDL_SCANCODE_A);
+  return VirtualKeyCode(key.sym);
+}
+
 int ShiftState(Uint16 mod) {
   return ((mod & KMOD_SHIFT) ? 1 : 0) | ((mod & KMOD_CTRL) ? 2 : 0) | ((mod & KMOD_ALT) ? 4 : 0);
 }

@@ -9,8 +9,10 @@
 
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
 #include "replay/record.h"
+#include "scene/field.h"
 
 namespace pukonbo {
 
@@ -27,12 +29,18 @@ class SdlPlatform::PadKeys final : public KeySink {
 };
 
 void SdlPlatform::Press(Form& form, int code, int shift) {
-  if (recorder_) recorder_->Down(code, shift);
+  if (recorder_) {
+    const std::lock_guard lock(recording_);
+    recorder_->Down(code, shift);
+  }
   form.Form_KeyDown(code, shift);
 }
 
 void SdlPlatform::Release(Form& form, int code, int shift) {
-  if (recorder_) recorder_->Up(code, shift);
+  if (recorder_) {
+    const std::lock_guard lock(recording_);
+    recorder_->Up(code, shift);
+  }
   form.Form_KeyUp(code, shift);
 }
 
@@ -59,6 +67,18 @@ void SdlPlatform::ToggleFullscreen() {
   Draw();
 }
 
+void SdlPlatform::DisplayChanged() {
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  os::DressFrame(window_);
+  if (!desktop_scale_) return;
+  const int scale = os::ScaleFactor(window_);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w == scale * kClientWidth && h == scale * kClientHeight) return;
+  SDL_SetWindowSize(window_, scale * kClientWidth, scale * kClientHeight);
+  Draw();
+}
+
 void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -69,15 +89,17 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
       // A played game hears only its script.
       if (WindowKey(event.key) || script_) break;
       if (event.type == SDL_KEYDOWN) {
-        Press(form, VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
+        Press(form, VirtualKeyCode(event.key.keysym), ShiftState(event.key.keysym.mod));
       } else {
-        Release(form, VirtualKeyCode(event.key.keysym.sym), ShiftState(event.key.keysym.mod));
+        Release(form, VirtualKeyCode(event.key.keysym), ShiftState(event.key.keysym.mod));
       }
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Draw();
+      } else if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        DisplayChanged();
       }
       break;
     default:
@@ -99,7 +121,10 @@ void SdlPlatform::Tick(Form& form) {
     PadKeys keys(*this, form);
     pads_->BeforeTick(keys);
   }
-  if (recorder_) recorder_->Tick();
+  if (recorder_) {
+    const std::lock_guard lock(recording_);
+    recorder_->Tick();
+  }
   form.Timer1_Timer();
 }
 
@@ -158,6 +183,7 @@ int SdlPlatform::Run(Form& form) {
   pads_.reset();
   if (recorder_) {
     std::string error;
+    const std::lock_guard lock(recording_);
     if (!recorder_->Close(error)) {
       std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
       return 1;

@@ -9,10 +9,12 @@ struct SDL_Window;
 
 namespace pukonbo {
 
-// Shows text under title with one OK button, over parent, and returns when
+// Shows text under title with one OK button, centred over parent and drawn
+// at the field's whole factor (pixels per field unit), and returns when
 // the player closes it (OK, Enter, Space, Escape, a pad's south button, its
 // close box) or closes parent. No event reaches the game meanwhile. When no
 // box can be shown, the text goes to stderr instead.
-void ShowModalBox(SDL_Window* parent, std::string_view text, std::string_view title);
+void ShowModalBox(SDL_Window* parent, std::string_view text, std::string_view title,
+                  int factor = 1);
 
 }  // namespace pukonbo

@@ -9,7 +9,10 @@ namespace pukonbo::os {
 
 bool PrepareVideo(std::string&) { return true; }
 std::string NoDisplayReason(const char* sdl_error) { return sdl_error; }
-void DressWindow(SDL_Window*) {}
+void DressFrame(SDL_Window*) {}
+void OwnBox(SDL_Window*, SDL_Window*) {}
+void WatchSession(SDL_Window*, void (*)()) {}
+void StopWatching() {}
 int ScaleFactor(SDL_Window*) { return 1; }
 void ReportFatal(const std::string& line) { std::fprintf(stderr, "pukonbo: %s\n", line.c_str()); }
 

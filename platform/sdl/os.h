@@ -1,7 +1,8 @@
 // The operating system's share of the SDL platform: the few things SDL does
-// not do for us. One small file per OS implements the whole list (x11.cpp on
-// X11 desktops, none.cpp where there is nothing to add) and is compiled only
-// for that OS; nothing else in platform/sdl/ calls an OS API.
+// not do for us. One small file per OS implements the whole list (unix.cpp on
+// Linux and the BSDs, windows.cpp on Windows, none.cpp where there is nothing
+// to add) and is compiled only for that OS; nothing else in platform/sdl/
+// calls an OS API.
 #pragma once
 
 #include <string>
@@ -17,9 +18,22 @@ bool PrepareVideo(std::string& error);
 // Called when SDL_Init failed or found only a driver that shows nothing:
 // why, in the player's words, for "cannot open a window: ...".
 std::string NoDisplayReason(const char* sdl_error);
-// Called once the window exists, still hidden, with its icon: fixed frame
-// with only a close box, and whatever must watch the display connection.
-void DressWindow(SDL_Window* window);
+// Called for every window of the game once it exists, still hidden (the
+// game's after its icon), and again when it moves to another display: a
+// fixed frame with only a close box, and the sharpest icons for its screen.
+void DressFrame(SDL_Window* window);
+// Called for the GAME OVER box before it shows: owned by the game's window,
+// so that it stays above it and has no taskbar button of its own, where SDL
+// cannot say so itself.
+void OwnBox(SDL_Window* box, SDL_Window* owner);
+// Called once the game's window exists. A lost display connection ends the
+// process with our line and status 1, after save (which may run on any
+// thread, and must not touch the display). The signals that end a program
+// from outside (hangup, interrupt, terminate) become SDL_QUIT, as the close
+// box does, so the game ends the ordinary way.
+void WatchSession(SDL_Window* window, void (*save)());
+// Called before SDL_Quit, which closes the display: stops the watching.
+void StopWatching();
 // The whole factor to draw the field at where the windowing system does not
 // scale windows itself; 1 where it does or the screen is not dense.
 int ScaleFactor(SDL_Window* window);

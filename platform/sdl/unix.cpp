@@ -1,11 +1,16 @@
 // The OS share on Linux and the BSDs: an X11 or a Wayland display. The
 // Xlib matters are x11.cpp's, the libwayland ones wayland.cpp's.
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/sdl/os.h"
 #include "platform/sdl/wayland.h"
@@ -17,6 +22,54 @@ namespace {
 const char* Set(const char* name) {
   const char* value = std::getenv(name);
   return value && *value ? value : nullptr;
+}
+
+// The signals that end a program from outside reach the game as the close
+// box does, so that it ends the ordinary way and its recording is closed
+// whole. A handler may do little: it writes the signal's number into a pipe,
+// and a thread that reads it posts SDL_QUIT, which wakes the loop wherever
+// it waits. A zero byte stops that thread. The pipe stays open for good, as
+// a late signal may still write to it.
+int signal_pipe[2] = {-1, -1};
+std::thread signal_reader;
+
+void OnEndSignal(int number) {
+  const int saved = errno;
+  const char byte = static_cast<char>(number);
+  [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void ReadSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(signal_pipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || byte == 0) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+}
+
+void CatchEndSignals() {
+  if (signal_reader.joinable() || pipe(signal_pipe) != 0) return;
+  for (int fd : signal_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  fcntl(signal_pipe[1], F_SETFL, O_NONBLOCK);
+  signal_reader = std::thread(ReadSignals);
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  // A signal ignored when the game started (nohup, a background job) stays so.
+  for (int number : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
 }
 
 }  // namespace
@@ -64,9 +117,29 @@ std::string NoDisplayReason(const char* sdl_error) {
   return "no display answered (are DISPLAY and WAYLAND_DISPLAY set to running servers?)";
 }
 
-void DressWindow(SDL_Window* window) {
-  x11::DressWindow(window);
-  wayland::WatchDisplay(window);
+void DressFrame(SDL_Window* window) { x11::DressFrame(window); }
+
+// SDL makes the box transient for its owner on X11 and gives it its parent
+// on Wayland: nothing to add.
+void OwnBox(SDL_Window*, SDL_Window*) {}
+
+void WatchSession(SDL_Window* window, void (*save)()) {
+  x11::WatchDisplay(window, save);
+  wayland::WatchDisplay(window, save);
+  CatchEndSignals();
+  // Past a file size limit a write fails as on a full disk, which the
+  // recording reports, instead of killing the game.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+void StopWatching() {
+  wayland::StopWatching();
+  if (signal_reader.joinable()) {
+    const char stop = 0;
+    while (write(signal_pipe[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    signal_reader.join();
+  }
 }
 
 // Wayland scales for us: the drawable is larger than the window on a dense

@@ -4,35 +4,81 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wayland-client-core.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 namespace pukonbo::wayland {
+namespace {
+
+std::thread watcher;
+int stop_pipe[2] = {-1, -1};  // written to once, when the game closes
+
+// The connection as the kernel knows it: a descriptor number can be closed
+// and reused for another file, and a hang-up there is not ours.
+bool SameFile(int fd, const struct stat& known) {
+  struct stat now;
+  return fstat(fd, &now) == 0 && now.st_dev == known.st_dev && now.st_ino == known.st_ino;
+}
+
+void Watch(int fd, struct stat known, void (*save)()) {
+  // Signals are the main thread's to take; a poll they interrupt is only
+  // started again.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  pollfd watched[2] = {{fd, 0, 0}, {stop_pipe[0], POLLIN, 0}};
+  for (;;) {
+    if (poll(watched, 2, -1) < 0) continue;  // EINTR or EAGAIN: nothing happened
+    if (watched[1].revents) return;          // the game is closing
+    const short seen = watched[0].revents;
+    if (seen & POLLNVAL) return;  // closed under us: no longer ours to watch
+    if (!(seen & (POLLHUP | POLLERR))) continue;
+    if (!SameFile(fd, known)) return;
+    break;
+  }
+  if (save) save();
+  std::fputs("pukonbo: lost the connection to the display\n", stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
 
 // When the compositor goes away, SDL 2.26 with libdecor can hang in its event
 // dispatch for ever instead of reporting it. A thread blocked in poll() on the
 // connection, asking for no event, wakes only when it hangs up: it costs
 // nothing until then, and then ends the game in our words, as Xlib's lost
 // display does on X11.
-void WatchDisplay(SDL_Window* window) {
-  static bool watching = false;  // one connection, one watcher, however many windows
-  if (watching) return;
+void WatchDisplay(SDL_Window* window, void (*save)()) {
+  if (watcher.joinable()) return;  // one connection, one watcher
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
   const int fd = wl_display_get_fd(info.info.wl.display);
-  watching = true;
-  std::thread([fd] {
-    pollfd watched{fd, 0, 0};
-    while (poll(&watched, 1, -1) < 0 || !(watched.revents & (POLLHUP | POLLERR))) {
-    }
-    std::fputs("pukonbo: lost the connection to the display\n", stderr);
-    std::_Exit(1);
-  }).detach();
+  struct stat known;
+  if (fstat(fd, &known) != 0 || pipe(stop_pipe) != 0) return;
+  fcntl(stop_pipe[0], F_SETFD, FD_CLOEXEC);
+  fcntl(stop_pipe[1], F_SETFD, FD_CLOEXEC);
+  watcher = std::thread(Watch, fd, known, save);
+}
+
+void StopWatching() {
+  if (!watcher.joinable()) return;
+  const char stop = 1;
+  while (write(stop_pipe[1], &stop, 1) < 0 && errno == EINTR) {
+  }
+  watcher.join();
+  close(stop_pipe[0]);
+  close(stop_pipe[1]);
+  stop_pipe[0] = stop_pipe[1] = -1;
 }
 
 }  // namespace pukonbo::wayland

@@ -7,10 +7,14 @@ struct SDL_Window;
 namespace pukonbo::wayland {
 
 #if PUKONBO_WAYLAND
-// On a Wayland window: our line and status 1 when the compositor goes away.
-void WatchDisplay(SDL_Window* window);
+// On a Wayland window: save, our line and status 1 when the compositor goes
+// away. save runs on the watching thread.
+void WatchDisplay(SDL_Window* window, void (*save)());
+// Before SDL closes the connection: the watching thread ends and is joined.
+void StopWatching();
 #else
-inline void WatchDisplay(SDL_Window*) {}
+inline void WatchDisplay(SDL_Window*, void (*)()) {}
+inline void StopWatching() {}
 #endif
 
 }  // namespace pukonbo::wayland

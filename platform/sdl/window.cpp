@@ -55,6 +55,9 @@ SDL_Surface* LoadGif(std::span<const unsigned char> file, bool transparent) {
   return surface;
 }
 
+// The one window, for a save from the thread that finds the display lost.
+SdlPlatform* the_window = nullptr;
+
 // The factor asked for on the command line, or the largest one below it
 // that fits the screen, with the room for a title bar.
 int FittingScale(SDL_Window* window, int asked) {
@@ -107,6 +110,7 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
       SDL_CreateWindow("Pukonbo ver1.00", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kClientWidth, kClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   // The command line's factor wins over the desktop's.
+  desktop_scale_ = options.scale <= 0;
   const int scale = !window_            ? 1
                     : options.scale > 0 ? FittingScale(window_, options.scale)
                                         : os::ScaleFactor(window_);
@@ -132,7 +136,9 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
     SDL_FreeSurface(icon);
   }
   // After the icon, so that an OS with sharper icons of its own can use them.
-  os::DressWindow(window_);
+  os::DressFrame(window_);
+  the_window = this;
+  os::WatchSession(window_, SaveRecording);
 
   // Every sprite is created with its own picture; images are decoded once.
   for (int i = 0; i < kSpriteCount; ++i) {
@@ -165,10 +171,15 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
 }
 
 bool SdlPlatform::StartRecording(std::string& error) {
-  return !recorder_ || recorder_->Start(error);
+  if (!recorder_) return true;
+  const std::lock_guard lock(recording_);
+  return recorder_->Start(error);
 }
 
 SdlPlatform::~SdlPlatform() {
+  // Before SDL closes the display that it watches.
+  os::StopWatching();
+  if (the_window == this) the_window = nullptr;
   pads_.reset();
   if (text_texture_) SDL_DestroyTexture(text_texture_);
   for (SDL_Texture* texture : textures_) {
@@ -185,11 +196,25 @@ void SdlPlatform::Print(int x, int y, std::string_view text) {
   text_x_ = x;
   text_y_ = y;
   // The line is drawn every tick but changes only with the score: render it
-  // once per change.
+  // once per change (and per factor, in Draw).
   if (text_texture_ && text == text_) return;
   text_.assign(text);
+  RenderText(Factor());
+}
+
+int SdlPlatform::Factor() const {
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  return std::max(1, static_cast<int>(sx));
+}
+
+void SdlPlatform::RenderText(int factor) {
   if (text_texture_) SDL_DestroyTexture(text_texture_);
   text_texture_ = nullptr;
+  text_factor_ = factor;
+  // The font's own outlines at the field's size, not a small line enlarged
+  // to blocks.
+  TTF_SetFontSize(font_, kTextPoints * factor);
   if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, text_.c_str(), kTextColour)) {
     text_texture_ = SDL_CreateTextureFromSurface(renderer_, surface);
     text_w_ = surface->w;
@@ -200,8 +225,18 @@ void SdlPlatform::Print(int x, int y, std::string_view text) {
 
 void SdlPlatform::MsgBox(std::string_view text, std::string_view title) {
   // The box may be the last thing the player sees: the game so far is saved first.
-  if (recorder_) recorder_->Flush();
-  ShowModalBox(window_, text, title);
+  if (recorder_) {
+    const std::lock_guard lock(recording_);
+    recorder_->Flush();
+  }
+  ShowModalBox(window_, text, title, Factor());
+}
+
+void SdlPlatform::SaveRecording() {
+  if (!the_window || !the_window->recorder_) return;
+  // Held until the process ends: the game thread records nothing after this.
+  the_window->recording_.lock();
+  the_window->recorder_->Flush();
 }
 
 void SdlPlatform::Randomize() {
@@ -211,7 +246,10 @@ void SdlPlatform::Randomize() {
   const auto seed =
       static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
   draws_.Seed(seed);
-  if (recorder_) recorder_->Seed(seed);
+  if (recorder_) {
+    const std::lock_guard lock(recording_);
+    recorder_->Seed(seed);
+  }
 }
 
 double SdlPlatform::Rnd() { return draws_.Next(); }
@@ -248,9 +286,15 @@ void SdlPlatform::Draw() {
   draw(fukumen(1));
   draw(fukumen(0));
   draw(zumika(0));
+  // The score line pixel for pixel: its size in field units is its size in
+  // pixels over the factor.
+  const int factor = Factor();
+  if (factor != text_factor_ && !text_.empty()) RenderText(factor);
   if (text_texture_) {
-    const SDL_Rect where{text_x_, text_y_, text_w_, text_h_};
-    SDL_RenderCopy(renderer_, text_texture_, nullptr, &where);
+    const SDL_FRect where{static_cast<float>(text_x_), static_cast<float>(text_y_),
+                          static_cast<float>(text_w_) / factor,
+                          static_cast<float>(text_h_) / factor};
+    SDL_RenderCopyF(renderer_, text_texture_, nullptr, &where);
   }
   SDL_RenderPresent(renderer_);
 }

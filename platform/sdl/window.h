@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,16 @@ class SdlPlatform final : public Platform, private Player::Listener {
   // Alt+Enter and F11: true when the key is the window's, never the game's.
   bool WindowKey(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
+  // The window moved to another display: the desktop's factor is chosen
+  // again there, and the frame dressed for its screen.
+  void DisplayChanged();
+  // The field's whole factor in the drawable's pixels.
+  int Factor() const;
+  // The score line, rendered at the field's factor.
+  void RenderText(int factor);
+  // Writes out what the recording holds so far, from any thread, when the
+  // display is lost; the recording takes nothing more after it.
+  static void SaveRecording();
   // Every key press, repeat and release the game hears goes through these.
   void Press(Form& form, int code, int shift);
   void Release(Form& form, int code, int shift);
@@ -99,7 +110,9 @@ class SdlPlatform final : public Platform, private Player::Listener {
   std::string text_;
   int text_x_ = 0, text_y_ = 0;
   SDL_Texture* text_texture_ = nullptr;
-  int text_w_ = 0, text_h_ = 0;
+  int text_w_ = 0, text_h_ = 0;  // in the drawable's pixels
+  int text_factor_ = 0;          // the factor text_texture_ was rendered at
+  bool desktop_scale_ = false;   // the factor is the desktop's, not the command line's
   bool running_ = true;
   bool script_over_ = false;          // a played script has run out: nothing moves
   bool enter_is_window_key_ = false;  // the Enter of Alt+Enter is held
@@ -107,6 +120,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
+  std::mutex recording_;  // the recorder, against a save from another thread
   std::optional<std::vector<Command>> script_;  // to play, until Run starts it
   std::optional<Player> player_;
   std::unique_ptr<Gamepads> pads_;

@@ -251,7 +251,7 @@ bool PrepareVideo(std::string&) {
 
 std::string NoDisplayReason(const char* sdl_error) { return sdl_error; }
 
-void DressWindow(SDL_Window* window) {
+void DressFrame(SDL_Window* window) {
   HWND handle = HandleOf(window);
   if (!handle) return;
   // Every style change passes Procedure first; SDL gives every window a
@@ -269,6 +269,22 @@ void DressWindow(SDL_Window* window) {
   // In place of the 32 x 32 picture SDL set.
   SetIcons(handle, DpiOf(handle));
 }
+
+// SDL 2 cannot make one window the owner of another on Windows. Owned, the
+// box stays above the game's window, fullscreen or not, and has no taskbar
+// button of its own.
+void OwnBox(SDL_Window* box, SDL_Window* owner) {
+  HWND box_handle = HandleOf(box), owner_handle = HandleOf(owner);
+  if (!box_handle || !owner_handle) return;
+  SetWindowLongPtrW(box_handle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_handle));
+  const LONG_PTR ex_style = GetWindowLongPtrW(box_handle, GWL_EXSTYLE);
+  SetWindowLongPtrW(box_handle, GWL_EXSTYLE, ex_style & ~WS_EX_APPWINDOW);
+}
+
+// A window on Windows never loses its display, and the console's Ctrl+C
+// already reaches SDL as a quit.
+void WatchSession(SDL_Window*, void (*)()) {}
+void StopWatching() {}
 
 int ScaleFactor(SDL_Window* window) {
   HWND handle = HandleOf(window);

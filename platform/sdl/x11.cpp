@@ -21,10 +21,14 @@ bool Info(SDL_Window* window, SDL_SysWMinfo& info) {
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
+void (*save_before_exit)() = nullptr;
+
 // Xlib ends the process on a lost display with a message of its own; say it
-// in our words. It must not return (Xlib would exit), and _Exit skips the
-// exit handlers, which would talk to the dead connection again.
+// in our words, once what must not be lost is saved. It must not return
+// (Xlib would exit), and _Exit skips the exit handlers, which would talk to
+// the dead connection again.
 int LostDisplay(Display*) {
+  if (save_before_exit) save_before_exit();
   std::fputs("pukonbo: lost the connection to the display\n", stderr);
   std::_Exit(1);
 }
@@ -45,7 +49,7 @@ int IgnoreLateWakeups(Display* display, XErrorEvent* error) {
 // previous one when it closes the display, hand errors on to this one.
 void InstallErrorHandler() { previous_handler = XSetErrorHandler(IgnoreLateWakeups); }
 
-void DressWindow(SDL_Window* window) {
+void DressFrame(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!Info(window, info)) return;
   // Only a close box: the window has a fixed size and nothing to minimize or
@@ -58,6 +62,12 @@ void DressWindow(SDL_Window* window) {
                                   kBorder | kTitle | kMenu, 0, 0};
   XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+void WatchDisplay(SDL_Window* window, void (*save)()) {
+  SDL_SysWMinfo info;
+  if (!Info(window, info)) return;
+  save_before_exit = save;
   XSetIOErrorHandler(LostDisplay);
 }
 

@@ -10,13 +10,16 @@ namespace pukonbo::x11 {
 #if PUKONBO_X11
 // Before SDL_Init: our handler for the one harmless X error SDL causes.
 void InstallErrorHandler();
-// Only a close box (Motif hints), and our line on a lost display.
-void DressWindow(SDL_Window* window);
+// Only a close box (Motif hints).
+void DressFrame(SDL_Window* window);
+// On an X11 window: save, our line and status 1 when the display is lost.
+void WatchDisplay(SDL_Window* window, void (*save)());
 // The desktop's Xft.dpi as a whole factor of 96 dpi, if the window still fits.
 int ScaleFactor(SDL_Window* window);
 #else
 inline void InstallErrorHandler() {}
-inline void DressWindow(SDL_Window*) {}
+inline void DressFrame(SDL_Window*) {}
+inline void WatchDisplay(SDL_Window*, void (*)()) {}
 inline int ScaleFactor(SDL_Window*) { return 1; }
 #endif
 

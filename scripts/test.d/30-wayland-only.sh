@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-wayland -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPUKONBO_X11=OFF \
   -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF >/dev/null
-cmake --build build-wayland -j2 --target pukonbo
+cmake --build build-wayland -j2 --target pukonbo pukonbo-replay
 if readelf -d build-wayland/pukonbo | grep -q 'NEEDED.*libX11'; then
   echo "30-wayland-only: the X11-less game still links libX11" >&2
   exit 1
