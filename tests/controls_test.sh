@@ -73,6 +73,21 @@ retry() {
 ENDING="$HERE/replays/banana_bus.script"
 printf 'seed 1\ntick 64\n' >"$SCRATCH/still.script"
 
+# still_shot FILE: the window once the still script has run out, that is
+# once two captures a moment apart agree (a busy machine may run it late).
+still_shot() {
+  local i
+  sleep 1
+  import -window "$WIN" "$1"
+  for i in $(seq 30); do
+    sleep 0.3
+    import -window "$WIN" "$SCRATCH/still-again.png"
+    differ "$1" "$SCRATCH/still-again.png" || return 0
+    cp "$SCRATCH/still-again.png" "$1"
+  done
+  fail "the still script's frame kept changing"
+}
+
 # box_at FACTOR ARGS...: the GAME OVER box of the game started with ARGS is
 # FACTOR times 240 x 112, centred over the window, and reads its score line.
 box_at() {
@@ -134,8 +149,7 @@ scale)
 
   # The score line at factor 2 is the font at 24 pt, not 12 pt in 2 x 2 blocks.
   start_game --scale 2 --play "$SCRATCH/still.script"
-  sleep 1.5
-  import -window "$WIN" "$SCRATCH/still2.png"
+  still_shot "$SCRATCH/still2.png"
   stop_game
   crop "$SCRATCH/still2.png" 200x40+0+0 "$SCRATCH/line.png"
   convert "$SCRATCH/line.png" -sample 50% -sample 200% "$SCRATCH/line-blocks.png"
@@ -310,16 +324,19 @@ golden)
   # Factor 1 draws as it always has: the frame of a still script, then the
   # box of a game that ends the same way every time.
   start_game --play "$SCRATCH/still.script"
-  sleep 1.5
-  import -window "$WIN" "$SCRATCH/frame.png"
+  still_shot "$SCRATCH/frame.png"
   stop_game
   apart=$(compare -metric AE "$SCRATCH/frame.png" "$HERE/golden/frame_1x.png" null: 2>&1)
   [ "$apart" = 0 ] || fail "the 1x frame differs from tests/golden/frame_1x.png in $apart pixels"
   start_game --play "$ENDING"
   BOX=$(window_id "GAME OVER" 30) || fail "no GAME OVER box"
-  sleep 0.3
-  import -window "$BOX" "$SCRATCH/box.png"
-  apart=$(compare -metric AE "$SCRATCH/box.png" "$HERE/golden/box_1x.png" null: 2>&1)
+  # A box may be mapped a moment before it is drawn: a few looks.
+  for _ in $(seq 20); do
+    sleep 0.25
+    import -window "$BOX" "$SCRATCH/box.png"
+    apart=$(compare -metric AE "$SCRATCH/box.png" "$HERE/golden/box_1x.png" null: 2>&1)
+    [ "$apart" = 0 ] && break
+  done
   [ "$apart" = 0 ] || fail "the 1x box differs from tests/golden/box_1x.png in $apart pixels"
   stop_game
   echo "ok: the 1x frame and box are pixel for pixel the golden ones"

@@ -38,12 +38,13 @@ void Watch(int fd, struct stat known, void (*save)()) {
   pollfd watched[2] = {{fd, 0, 0}, {stop_pipe[0], POLLIN, 0}};
   for (;;) {
     if (poll(watched, 2, -1) < 0) continue;  // EINTR or EAGAIN: nothing happened
-    if (watched[1].revents) return;          // the game is closing
     const short seen = watched[0].revents;
     if (seen & POLLNVAL) return;  // closed under us: no longer ours to watch
-    if (!(seen & (POLLHUP | POLLERR))) continue;
-    if (!SameFile(fd, known)) return;
-    break;
+    // A hang-up first: SDL may have seen it too and ended the game as if
+    // closed, and the game then stops this watch; it is still a lost display.
+    if ((seen & (POLLHUP | POLLERR)) && SameFile(fd, known)) break;
+    if (watched[1].revents) return;  // the game is closing
+    if (seen) return;                // not our connection any more
   }
   if (save) save();
   std::fputs("pukonbo: lost the connection to the display\n", stderr);
