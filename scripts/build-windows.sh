@@ -182,6 +182,30 @@ crlf README.md "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf fonts/DejaVu-LICENSE "$stage/licences/DejaVu-fonts.txt"
 for f in "$libs"/licences/*.txt; do crlf "$f" "$stage/licences/$(basename "$f")"; done
-(cd "$build/zip" && cmake -E tar cf "$zip" --format=zip "--mtime=2026-01-01 00:00:00 UTC" "$name")
+# The same files give the same zip: names sorted, every entry dated the
+# commit's time (SOURCE_DATE_EPOCH when set), no owners or extra fields.
+sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+python3 - "$build/zip" "$name" "$zip" "$sde" <<'EOF'
+import os, sys, time, zipfile
+top, name, out, sde = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+# Zip times are plain dates from 1980 on, read as UTC here.
+when = time.gmtime(max(sde, 315532800))[:6]
+entries = []
+for folder, dirs, files in os.walk(os.path.join(top, name)):
+    rel = os.path.relpath(folder, top).replace(os.sep, "/")
+    entries.append(rel + "/")
+    entries += [rel + "/" + f for f in files]
+with zipfile.ZipFile(out, "w") as z:
+    for entry in sorted(entries):
+        info = zipfile.ZipInfo(entry, when)
+        info.create_system = 0
+        if entry.endswith("/"):
+            info.external_attr = 0x10  # MS-DOS directory
+            z.writestr(info, b"")
+        else:
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(os.path.join(top, entry), "rb") as f:
+                z.writestr(info, f.read(), compresslevel=9)
+EOF
 rm -rf "$build/zip"
 say "$build/pukonbo.exe ($(stat -c %s "$build/pukonbo.exe") bytes) and $zip ($(stat -c %s "$zip") bytes)"

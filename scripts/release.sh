@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Makes a release of the commit checked out, into dist/:
+#   scripts/release.sh            all five files
+#   scripts/release.sh --native   all but the Windows zip (no mingw, no Wine)
+# dist/ then holds
+#   pukonbo_VERSION_amd64.deb                 the Debian package
+#   pukonbo-VERSION-windows-x86_64.zip        the Windows program
+#   pukonbo-VERSION-web.tar.gz                the page, for any static host
+#   pukonbo-VERSION.tar.gz                    the source (git archive)
+#   SHA256SUMS                                over the others
+# VERSION is the one in CMakeLists.txt's project(); NEWS and the metainfo
+# must name it as the newest release.
+#
+# The same commit gives the same bytes wherever and whenever it is built:
+# every time stamp is the commit's (SOURCE_DATE_EPOCH), the builds keep no
+# folder path, and the archives list their files sorted, owned by root.
+# Everything is built afresh in build-release/, never in a developer's build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+say() { echo "release: $*"; }
+fail() { echo "release: $*" >&2; exit 1; }
+
+native_only=0
+case "${1:-}" in
+  "") ;;
+  --native) native_only=1 ;;
+  *) echo "usage: scripts/release.sh [--native]" >&2; exit 2 ;;
+esac
+
+# --- One commit, nothing else --------------------------------------------------
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || fail "not a git work tree: a release is made from a commit"
+[ -z "$(git status --porcelain --untracked-files=normal)" ] ||
+  fail "the tree has changes or untracked files that are not ignored; commit or remove them first (git status)"
+commit=$(git rev-parse HEAD)
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
+
+# --- One version ------------------------------------------------------------------
+version=$(sed -n 's/^project(pukonbo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no 'project(pukonbo VERSION ...)' in CMakeLists.txt"
+news=$(sed -n -E 's/^Pukonbo ([^ ]+) \(([0-9-]+)\)$/\1 \2/p' NEWS | head -1)
+[ "${news% *}" = "$version" ] ||
+  fail "NEWS's newest entry is '${news% *}', not $version, the version in CMakeLists.txt"
+metainfo=packaging/io.github.pukonbo.Pukonbo.metainfo.xml
+grep -q "<release version=\"$version\" date=\"${news#* }\"" "$metainfo" ||
+  fail "$metainfo has no <release version=\"$version\" date=\"${news#* }\"> as NEWS has"
+say "pukonbo $version at $commit, times $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC"
+
+out=$root/build-release
+dist=$root/dist
+rm -rf "$out" "$dist"
+mkdir -p "$out" "$dist"
+# A compiler cache shared between clones: objects keep no folder, so one
+# clone's are another's, as long as the paths it hashes are the tree's own.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+# Archives: names sorted, the commit's time, root's, modes without the umask's say.
+tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
+  tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+    --numeric-owner --mode=u+rw,go=rX,a-s -C "$2" "$3" | gzip -9n >"$1"
+}
+
+# --- The source -------------------------------------------------------------------
+git archive --format=tar --prefix="pukonbo-$version/" "$commit" | gzip -9n >"$dist/pukonbo-$version.tar.gz"
+say "source archive made"
+
+# --- The Debian package --------------------------------------------------------------
+# As the test command builds the game, stripped by CPack; it stamps the
+# package's files and headers with SOURCE_DATE_EPOCH.
+scripts/install-deps.sh test >/dev/null
+cmake -S . -B "$out/deb" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPUKONBO_TESTS=OFF \
+  -DPUKONBO_BENCH=OFF >"$out/deb.log" 2>&1 || { cat "$out/deb.log" >&2; fail "configuring the package failed"; }
+cmake --build "$out/deb" >>"$out/deb.log" 2>&1 ||
+  { tail -40 "$out/deb.log" >&2; fail "building the game failed"; }
+built=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/deb/CMakeCache.txt")
+[ "$built" = "$version" ] || fail "CMake says version $built, not $version"
+cpack --config "$out/deb/CPackConfig.cmake" -G DEB -B "$out/deb/package" >>"$out/deb.log" 2>&1 ||
+  { tail -40 "$out/deb.log" >&2; fail "cpack -G DEB failed"; }
+deb=$out/deb/package/pukonbo_${version}_amd64.deb
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+cp "$deb" "$dist/"
+say "Debian package made"
+
+# --- The page ------------------------------------------------------------------------
+scripts/install-deps.sh web >/dev/null
+site=pukonbo-$version-web
+(
+  # Debian's emcc runs on the system's node and Python, whatever else is first
+  # on the PATH; it keeps its own cache, the compiler cache is for the others.
+  export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+  unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+  emcmake cmake -S . -B "$out/web-obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPUKONBO_WEB=ON \
+    -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF -DPUKONBO_WEB_SITE="$out/$site" &&
+    cmake --build "$out/web-obj" --target pukonbo-web
+) >"$out/web.log" 2>&1 || { tail -40 "$out/web.log" >&2; fail "building the page failed"; }
+[ -f "$out/$site/index.html" ] || fail "the page build left no index.html"
+tar_gz "$dist/$site.tar.gz" "$out" "$site"
+say "page archive made"
+
+# --- The Windows program ----------------------------------------------------------------
+if [ "$native_only" = 0 ]; then
+  zip=pukonbo-$version-windows-x86_64.zip
+  BUILD_WINDOWS_DIR=$out/windows scripts/build-windows.sh >"$out/windows.log" 2>&1 ||
+    { tail -40 "$out/windows.log" >&2; fail "building the Windows program failed (log: $out/windows.log)"; }
+  [ -f "$out/windows/$zip" ] || fail "scripts/build-windows.sh made no $zip"
+  cp "$out/windows/$zip" "$dist/"
+  say "Windows zip made"
+fi
+
+# --- Checksums --------------------------------------------------------------------------
+(cd "$dist" && LC_ALL=C ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
+say "dist/:"
+(cd "$dist" && LC_ALL=C ls -l | awk 'NR > 1 { printf "  %-40s %9s bytes\n", $9, $5 }')
