@@ -155,6 +155,8 @@ flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
 # Optimised as on Linux (-O2), stripped; the tests run through tests/wine.sh.
+# BUILD_WINDOWS_TESTS=OFF builds the game alone (scripts/release.sh does).
+with_tests=${BUILD_WINDOWS_TESTS:-ON}
 mkdir -p "$build"
 # Found libraries stay in CMake's cache: another set of them needs a new one.
 if [ -f "$build/CMakeCache.txt" ] &&
@@ -164,7 +166,7 @@ if [ -f "$build/CMakeCache.txt" ] &&
 fi
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS="$with_tests" -DPUKONBO_BENCH="$with_tests" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2

@@ -100,7 +100,7 @@ say "page archive made"
 # --- The Windows program ----------------------------------------------------------------
 if [ "$native_only" = 0 ]; then
   zip=pukonbo-$version-windows-x86_64.zip
-  BUILD_WINDOWS_DIR=$out/windows scripts/build-windows.sh >"$out/windows.log" 2>&1 ||
+  BUILD_WINDOWS_DIR=$out/windows BUILD_WINDOWS_TESTS=OFF scripts/build-windows.sh >"$out/windows.log" 2>&1 ||
     { tail -40 "$out/windows.log" >&2; fail "building the Windows program failed (log: $out/windows.log)"; }
   [ -f "$out/windows/$zip" ] || fail "scripts/build-windows.sh made no $zip"
   cp "$out/windows/$zip" "$dist/"
