@@ -14,7 +14,7 @@
 # The same commit gives the same bytes wherever and whenever it is built:
 # every time stamp is the commit's (SOURCE_DATE_EPOCH), the builds keep no
 # folder path, and the archives list their files sorted, owned by root.
-# Everything is built afresh in build-release/, never in a developer's build.
+# Everything is built afresh in build-release-*/, never in a developer's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,13 +47,17 @@ grep -q "<release version=\"$version\" date=\"${news#* }\"" "$metainfo" ||
   fail "$metainfo has no <release version=\"$version\" date=\"${news#* }\"> as NEWS has"
 say "pukonbo $version at $commit, times $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC"
 
-out=$root/build-release
+# One build folder per part, each as deep in the tree as the test command's
+# own (build/, build-windows/): objects keep no folder, so a compiler cache
+# serves them to any clone and from those builds, as long as it hashes paths
+# relative to the tree.
+deb_dir=$root/build-release-deb web_dir=$root/build-release-web windows_dir=$root/build-release-windows
 dist=$root/dist
-rm -rf "$out" "$dist"
-mkdir -p "$out" "$dist"
-# A compiler cache shared between clones: objects keep no folder, so one
-# clone's are another's, as long as the paths it hashes are the tree's own.
+rm -rf "$deb_dir" "$web_dir" "$windows_dir" "$dist"
+mkdir -p "$deb_dir" "$web_dir" "$windows_dir" "$dist"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+t0=$SECONDS
+took() { echo "in $((SECONDS - t0)) s"; t0=$SECONDS; }
 # Archives: names sorted, the commit's time, root's, modes without the umask's say.
 tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
   tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
@@ -62,24 +66,24 @@ tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
 
 # --- The source -------------------------------------------------------------------
 git archive --format=tar --prefix="pukonbo-$version/" "$commit" | gzip -9n >"$dist/pukonbo-$version.tar.gz"
-say "source archive made"
+say "source archive made $(took)"
 
 # --- The Debian package --------------------------------------------------------------
 # As the test command builds the game, stripped by CPack; it stamps the
 # package's files and headers with SOURCE_DATE_EPOCH.
 scripts/install-deps.sh test >/dev/null
-cmake -S . -B "$out/deb" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPUKONBO_TESTS=OFF \
-  -DPUKONBO_BENCH=OFF >"$out/deb.log" 2>&1 || { cat "$out/deb.log" >&2; fail "configuring the package failed"; }
-cmake --build "$out/deb" >>"$out/deb.log" 2>&1 ||
-  { tail -40 "$out/deb.log" >&2; fail "building the game failed"; }
-built=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/deb/CMakeCache.txt")
+cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPUKONBO_TESTS=OFF \
+  -DPUKONBO_BENCH=OFF >"$deb_dir/release.log" 2>&1 || { cat "$deb_dir/release.log" >&2; fail "configuring the package failed"; }
+cmake --build "$deb_dir" >>"$deb_dir/release.log" 2>&1 ||
+  { tail -40 "$deb_dir/release.log" >&2; fail "building the game failed"; }
+built=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$deb_dir/CMakeCache.txt")
 [ "$built" = "$version" ] || fail "CMake says version $built, not $version"
-cpack --config "$out/deb/CPackConfig.cmake" -G DEB -B "$out/deb/package" >>"$out/deb.log" 2>&1 ||
-  { tail -40 "$out/deb.log" >&2; fail "cpack -G DEB failed"; }
-deb=$out/deb/package/pukonbo_${version}_amd64.deb
+cpack --config "$deb_dir/CPackConfig.cmake" -G DEB -B "$deb_dir/package" >>"$deb_dir/release.log" 2>&1 ||
+  { tail -40 "$deb_dir/release.log" >&2; fail "cpack -G DEB failed"; }
+deb=$deb_dir/package/pukonbo_${version}_amd64.deb
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
 cp "$deb" "$dist/"
-say "Debian package made"
+say "Debian package made $(took)"
 
 # --- The page ------------------------------------------------------------------------
 scripts/install-deps.sh web >/dev/null
@@ -89,22 +93,22 @@ site=pukonbo-$version-web
   # on the PATH; it keeps its own cache, the compiler cache is for the others.
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
-  emcmake cmake -S . -B "$out/web-obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPUKONBO_WEB=ON \
-    -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF -DPUKONBO_WEB_SITE="$out/$site" &&
-    cmake --build "$out/web-obj" --target pukonbo-web
-) >"$out/web.log" 2>&1 || { tail -40 "$out/web.log" >&2; fail "building the page failed"; }
-[ -f "$out/$site/index.html" ] || fail "the page build left no index.html"
-tar_gz "$dist/$site.tar.gz" "$out" "$site"
-say "page archive made"
+  emcmake cmake -S . -B "$web_dir/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPUKONBO_WEB=ON \
+    -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF -DPUKONBO_WEB_SITE="$web_dir/$site" &&
+    cmake --build "$web_dir/obj" --target pukonbo-web
+) >"$web_dir/release.log" 2>&1 || { tail -40 "$web_dir/release.log" >&2; fail "building the page failed"; }
+[ -f "$web_dir/$site/index.html" ] || fail "the page build left no index.html"
+tar_gz "$dist/$site.tar.gz" "$web_dir" "$site"
+say "page archive made $(took)"
 
 # --- The Windows program ----------------------------------------------------------------
 if [ "$native_only" = 0 ]; then
   zip=pukonbo-$version-windows-x86_64.zip
-  BUILD_WINDOWS_DIR=$out/windows BUILD_WINDOWS_TESTS=OFF scripts/build-windows.sh >"$out/windows.log" 2>&1 ||
-    { tail -40 "$out/windows.log" >&2; fail "building the Windows program failed (log: $out/windows.log)"; }
-  [ -f "$out/windows/$zip" ] || fail "scripts/build-windows.sh made no $zip"
-  cp "$out/windows/$zip" "$dist/"
-  say "Windows zip made"
+  BUILD_WINDOWS_DIR=$windows_dir BUILD_WINDOWS_TESTS=OFF scripts/build-windows.sh >"$windows_dir/release.log" 2>&1 ||
+    { tail -40 "$windows_dir/release.log" >&2; fail "building the Windows program failed (log: $windows_dir/release.log)"; }
+  [ -f "$windows_dir/$zip" ] || fail "scripts/build-windows.sh made no $zip"
+  cp "$windows_dir/$zip" "$dist/"
+  say "Windows zip made $(took)"
 fi
 
 # --- Checksums --------------------------------------------------------------------------

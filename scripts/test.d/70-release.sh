@@ -4,7 +4,7 @@
 # byte, with no folder of either clone inside them. Every file carries the
 # version of CMakeLists.txt, as NEWS and the metainfo do; the package installs
 # into a scratch root and its game names that version, as the zip's does
-# under Wine; the page archive unpacks to a page the browser test plays; the
+# under Wine; the page archive unpacks to a page that plays in Chromium; the
 # checksums check; a tree with changes or stray files is refused.
 # RELEASE_NATIVE=1 leaves the Windows zip out (no mingw build, no Wine).
 set -euo pipefail
@@ -17,8 +17,8 @@ flag=""
 [ "$native" = 1 ] && flag=--native
 tmp=$(mktemp -d)
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -91,15 +91,15 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tmp/root/usr/bin/pukonbo" --version) |
   fail "the packaged pukonbo --version failed"
 [ "$out" = "pukonbo $version" ] || fail "the packaged pukonbo --version says '$out', not 'pukonbo $version'"
 
-# --- The page: its version, and the browser test plays it
+# --- The page: its version, and it plays in the browser from its folder alone
 mkdir "$tmp/web"
 tar -xzf "$dist/pukonbo-$version-web.tar.gz" -C "$tmp/web"
 site=$tmp/web/pukonbo-$version-web
 [ -f "$site/index.html" ] || fail "the page archive has no pukonbo-$version-web/index.html"
 grep -qF "title=\"Pukonbo $version\"" "$site/index.html" || fail "the page does not carry version $version"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-node tests/web/page_test.mjs "$site" build/pukonbo-replay >"$tmp/page.log" 2>&1 ||
-  { cat "$tmp/page.log" >&2; fail "the browser test fails on the unpacked page"; }
+node tests/web/site_test.mjs "$site" "$version" >"$tmp/page.log" 2>&1 ||
+  { cat "$tmp/page.log" >&2; fail "the unpacked page fails in the browser"; }
 
 # --- The Windows program: its version resource, and what it says under Wine
 if [ "$native" != 1 ]; then
@@ -139,7 +139,7 @@ leaks=$(find "${unpacked[@]}" -type f -exec strings -a {} + | grep -E "$tmp|firs
 [ -z "$leaks" ] || { head -5 <<<"$leaks" >&2; fail "a shipped file names the folder it was built in"; }
 
 # --- A tree with changes, or with a file git does not know, is refused
-# (dist/ and build-release/ from the release above are ignored and do not count).
+# (dist/ and build-release-*/ from the release above are ignored and do not count).
 refused() {  # WHAT: scripts/release.sh must refuse in one line
   local status=0
   (cd "$first" && scripts/release.sh --native) >"$tmp/refusal" 2>&1 || status=$?
