@@ -6,15 +6,18 @@
 # into a scratch root and its game names that version, as the zip's does
 # under Wine; the page archive unpacks to a page that plays in Chromium; the
 # checksums check; a tree with changes or stray files is refused.
-# RELEASE_NATIVE=1 leaves the Windows zip out (no mingw build, no Wine).
+# The test command makes the native part (source, package, page): the
+# Windows build twice more would cost minutes. RELEASE_FULL=1 makes all five,
+# the zip checked under Wine too (with PUKONBO_WINEPREFIX set, in that prefix
+# and without waiting for other Wine sessions on the shared one):
+#   RELEASE_FULL=1 scripts/test.d/70-release.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 here=$PWD
 fail() { echo "70-release: $*" >&2; exit 1; }
 t0=$SECONDS
-native=${RELEASE_NATIVE:-0}
-flag=""
-[ "$native" = 1 ] && flag=--native
+native=1 flag=--native
+[ "${RELEASE_FULL:-0}" = 1 ] && native=0 flag=""
 tmp=$(mktemp -d)
 cleanup() {
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
@@ -115,8 +118,10 @@ if [ "$native" != 1 ]; then
   # Wine wants a display even for a line of text; one session on the shared prefix at a time.
   cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
   mkdir -p "$cache"
-  exec 8>"$cache/wine-session.lock"
-  flock 8
+  if [ -z "${PUKONBO_WINEPREFIX:-}" ]; then
+    exec 8>"$cache/wine-session.lock"
+    flock 8
+  fi
   for n in $(seq 150 190); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -nolisten tcp -screen 0 640x480x24 >/dev/null 2>&1 &
@@ -135,7 +140,7 @@ fi
 # --- No folder of either clone in any file shipped
 unpacked=("$tmp/root" "$site")
 [ "$native" = 1 ] || unpacked+=("$tmp/zip")
-leaks=$(find "${unpacked[@]}" -type f -exec strings -a {} + | grep -E "$tmp|first-clone|the-second-clone-xyz|$here" || true)
+leaks=$(find "${unpacked[@]}" -type f -exec strings -a {} + | grep -E "$tmp|first-clone|the-second-clone-xyz|$here|windows-work" || true)
 [ -z "$leaks" ] || { head -5 <<<"$leaks" >&2; fail "a shipped file names the folder it was built in"; }
 
 # --- A tree with changes, or with a file git does not know, is refused
