@@ -158,5 +158,8 @@ git -C "$first" checkout -q README.md
 touch "$first/stray.txt"
 refused "an untracked file"
 
-echo "release: $(tr '\n' ' ' <<<"$expected")the same in two clones;" \
-  "two releases $((t1 - t0)) s, checks $((SECONDS - t1)) s"
+for dir in "$first" "$second"; do
+  echo "release in ${dir%/pukonbo}:"
+  (cd "$dir/dist" && for f in *; do printf '  %-40s %9s  %s\n' "$f" "$(stat -c %s "$f")" "$(sha256sum <"$f" | cut -c1-64)"; done)
+done
+echo "release: the same bytes from two clones; two releases $((t1 - t0)) s, checks $((SECONDS - t1)) s"
