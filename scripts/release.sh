@@ -71,7 +71,8 @@ say "source archive made $(took)"
 # --- The Debian package --------------------------------------------------------------
 # As the test command builds the game, stripped by CPack; it stamps the
 # package's files and headers with SOURCE_DATE_EPOCH.
-scripts/install-deps.sh test >/dev/null
+# What the game and the page take to build (dpkg-shlibdeps comes with build-essential).
+scripts/install-deps.sh web >/dev/null
 cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPUKONBO_TESTS=OFF \
   -DPUKONBO_BENCH=OFF >"$deb_dir/release.log" 2>&1 || { cat "$deb_dir/release.log" >&2; fail "configuring the package failed"; }
 cmake --build "$deb_dir" >>"$deb_dir/release.log" 2>&1 ||
@@ -86,7 +87,6 @@ cp "$deb" "$dist/"
 say "Debian package made $(took)"
 
 # --- The page ------------------------------------------------------------------------
-scripts/install-deps.sh web >/dev/null
 site=pukonbo-$version-web
 (
   # Debian's emcc runs on the system's node and Python, whatever else is first
