@@ -152,6 +152,8 @@ refused() {  # WHAT: scripts/release.sh must refuse in one line
   [ "$(wc -l <"$tmp/refusal")" = 1 ] || { cat "$tmp/refusal" >&2; fail "the refusal of $1 is not one line"; }
   [ -f "$first/dist/SHA256SUMS" ] || fail "refusing a tree with $1 removed the last release"
 }
+[ -z "$(git -C "$first" status --porcelain)" ] ||
+  fail "a release leaves files that git does not ignore, and the next one would be refused"
 echo >>"$first/README.md"
 refused "a changed file"
 git -C "$first" checkout -q README.md
