@@ -112,6 +112,6 @@ if [ "$native_only" = 0 ]; then
 fi
 
 # --- Checksums --------------------------------------------------------------------------
-(cd "$dist" && LC_ALL=C ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
+(export LC_ALL=C && cd "$dist" && sha256sum -- pukonbo* >SHA256SUMS)
 say "dist/:"
 (cd "$dist" && LC_ALL=C ls -l | awk 'NR > 1 { printf "  %-40s %9s bytes\n", $9, $5 }')
