@@ -57,7 +57,7 @@ rm -rf "$deb_dir" "$web_dir" "$windows_dir" "$dist"
 mkdir -p "$deb_dir" "$web_dir" "$windows_dir" "$dist"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 t0=$SECONDS
-took() { echo "in $((SECONDS - t0)) s"; t0=$SECONDS; }
+made() { say "$1 made in $((SECONDS - t0)) s"; t0=$SECONDS; }
 # Archives: names sorted, the commit's time, root's, modes without the umask's say.
 tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
   tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
@@ -66,7 +66,7 @@ tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
 
 # --- The source -------------------------------------------------------------------
 git archive --format=tar --prefix="pukonbo-$version/" "$commit" | gzip -9n >"$dist/pukonbo-$version.tar.gz"
-say "source archive made $(took)"
+made "source archive"
 
 # --- The Debian package --------------------------------------------------------------
 # As the test command builds the game, stripped by CPack; it stamps the
@@ -84,7 +84,7 @@ cpack --config "$deb_dir/CPackConfig.cmake" -G DEB -B "$deb_dir/package" >>"$deb
 deb=$deb_dir/package/pukonbo_${version}_amd64.deb
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
 cp "$deb" "$dist/"
-say "Debian package made $(took)"
+made "Debian package"
 
 # --- The page ------------------------------------------------------------------------
 site=pukonbo-$version-web
@@ -99,7 +99,7 @@ site=pukonbo-$version-web
 ) >"$web_dir/release.log" 2>&1 || { tail -40 "$web_dir/release.log" >&2; fail "building the page failed"; }
 [ -f "$web_dir/$site/index.html" ] || fail "the page build left no index.html"
 tar_gz "$dist/$site.tar.gz" "$web_dir" "$site"
-say "page archive made $(took)"
+made "page archive"
 
 # --- The Windows program ----------------------------------------------------------------
 if [ "$native_only" = 0 ]; then
@@ -108,7 +108,7 @@ if [ "$native_only" = 0 ]; then
     { tail -40 "$windows_dir/release.log" >&2; fail "building the Windows program failed (log: $windows_dir/release.log)"; }
   [ -f "$windows_dir/$zip" ] || fail "scripts/build-windows.sh made no $zip"
   cp "$windows_dir/$zip" "$dist/"
-  say "Windows zip made $(took)"
+  made "Windows zip"
 fi
 
 # --- Checksums --------------------------------------------------------------------------
