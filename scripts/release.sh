@@ -69,11 +69,14 @@ git archive --format=tar --prefix="pukonbo-$version/" "$commit" | gzip -9n >"$di
 made "source archive"
 
 # --- The Debian package --------------------------------------------------------------
-# As the test command builds the game, stripped by CPack; it stamps the
-# package's files and headers with SOURCE_DATE_EPOCH.
+# Optimised as the test command builds the game (-O2), but without debug
+# information, which CPack strips anyway: a compiler cache hands the compiler
+# relative paths, and debug information with other paths would give the
+# program another build ID. CPack stamps the package's files and headers
+# with SOURCE_DATE_EPOCH.
 # What the game and the page take to build (dpkg-shlibdeps comes with build-essential).
 scripts/install-deps.sh web >/dev/null
-cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPUKONBO_TESTS=OFF \
+cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPUKONBO_TESTS=OFF \
   -DPUKONBO_BENCH=OFF >"$deb_dir/release.log" 2>&1 || { cat "$deb_dir/release.log" >&2; fail "configuring the package failed"; }
 cmake --build "$deb_dir" >>"$deb_dir/release.log" 2>&1 ||
   { tail -40 "$deb_dir/release.log" >&2; fail "building the game failed"; }
