@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release (scripts/release.sh), made twice from two clones of HEAD in two
-# folders of different names, one after the other: the same files, byte for
-# byte, with no folder of either clone inside them. Every file carries the
+# folders of different names, one after the other, the second without the
+# compiler cache: the same files, byte for byte, with no folder of either
+# clone inside them. Every file carries the
 # version of CMakeLists.txt, as NEWS and the metainfo do; the package installs
 # into a scratch root and its game names that version, as the zip's does
 # under Wine; the page archive unpacks to a page that plays in Chromium; the
@@ -53,9 +54,13 @@ clone() {
 }
 first=$tmp/first-clone/pukonbo
 second=$tmp/the-second-clone-xyz/pukonbo
+# The second without the compiler cache: a release must not depend on what it holds.
 for dir in "$first" "$second"; do
   clone "$dir"
-  (cd "$dir" && scripts/release.sh $flag) >"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD"; }
+  nocache=0
+  [ "$dir" = "$second" ] && nocache=1
+  (cd "$dir" && CCACHE_DISABLE=$nocache scripts/release.sh $flag) >"$dir.log" 2>&1 ||
+    { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD"; }
 done
 t1=$SECONDS
 
