@@ -57,9 +57,9 @@ second=$tmp/the-second-clone-xyz/pukonbo
 # The second without the compiler cache: a release must not depend on what it holds.
 for dir in "$first" "$second"; do
   clone "$dir"
-  nocache=0
-  [ "$dir" = "$second" ] && nocache=1
-  (cd "$dir" && CCACHE_DISABLE=$nocache scripts/release.sh $flag) >"$dir.log" 2>&1 ||
+  no_cache=()
+  [ "$dir" = "$second" ] && no_cache=(CCACHE_DISABLE=1)
+  (cd "$dir" && env "${no_cache[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
     { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD"; }
 done
 t1=$SECONDS
