@@ -191,6 +191,8 @@ flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
 # Optimised as on Linux (-O2), stripped; the tests run through tests/wine.sh.
+# BUILD_WINDOWS_TESTS=OFF builds the game alone (scripts/release.sh does).
+with_tests=${BUILD_WINDOWS_TESTS:-ON}
 mkdir -p "$build"
 # Found libraries stay in CMake's cache: another set of them needs a new one.
 if [ -f "$build/CMakeCache.txt" ] &&
@@ -200,7 +202,7 @@ if [ -f "$build/CMakeCache.txt" ] &&
 fi
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS=ON -DPUKONBO_BENCH=ON \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS="$with_tests" -DPUKONBO_BENCH="$with_tests" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2
@@ -218,6 +220,30 @@ crlf packaging/windows/README.txt "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf fonts/DejaVu-LICENSE "$stage/licences/DejaVu-fonts.txt"
 for f in "$libs"/licences/*.txt; do crlf "$f" "$stage/licences/$(basename "$f")"; done
-(cd "$build/zip" && cmake -E tar cf "$zip" --format=zip "--mtime=2026-01-01 00:00:00 UTC" "$name")
+# The same files give the same zip: names sorted, every entry dated the
+# commit's time (SOURCE_DATE_EPOCH when set), no owners or extra fields.
+sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+python3 - "$build/zip" "$name" "$zip" "$sde" <<'EOF'
+import os, sys, time, zipfile
+top, name, out, sde = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+# Zip times are plain dates from 1980 on, read as UTC here.
+when = time.gmtime(max(sde, 315532800))[:6]
+entries = []
+for folder, dirs, files in os.walk(os.path.join(top, name)):
+    rel = os.path.relpath(folder, top).replace(os.sep, "/")
+    entries.append(rel + "/")
+    entries += [rel + "/" + f for f in files]
+with zipfile.ZipFile(out, "w") as z:
+    for entry in sorted(entries):
+        info = zipfile.ZipInfo(entry, when)
+        info.create_system = 0
+        if entry.endswith("/"):
+            info.external_attr = 0x10  # MS-DOS directory
+            z.writestr(info, b"")
+        else:
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(os.path.join(top, entry), "rb") as f:
+                z.writestr(info, f.read(), compresslevel=9)
+EOF
 rm -rf "$build/zip"
 say "$build/pukonbo.exe ($(stat -c %s "$build/pukonbo.exe") bytes) and $zip ($(stat -c %s "$zip") bytes)"

@@ -278,6 +278,9 @@ record)
   }
   retry play_one_then_replay
   grep -q '^seed [0-9]' "$REC" || fail "no seed in the recording"
+  # Its first line names the game and its version, as --version does.
+  named=$("$GAME" --version)
+  head -1 "$REC" | grep -qF "# $named: " || fail "the recording's first line does not name '$named': $(head -1 "$REC")"
   grep -q '^down 39$' "$REC" && grep -q '^up 39$' "$REC" || echo "note: the game ended before the keys"
   # The same game-over tick and text.
   ticks=$(awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n }' "$REC")

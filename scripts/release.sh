@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Makes a release of the commit checked out, into dist/:
+#   scripts/release.sh            all five files
+#   scripts/release.sh --native   all but the Windows zip (no mingw, no Wine)
+# dist/ then holds
+#   pukonbo_VERSION_amd64.deb                 the Debian package
+#   pukonbo-VERSION-windows-x86_64.zip        the Windows program
+#   pukonbo-VERSION-web.tar.gz                the page, for any static host
+#   pukonbo-VERSION.tar.gz                    the source (git archive)
+#   SHA256SUMS                                over the others
+# VERSION is the one in CMakeLists.txt's project(); NEWS and the metainfo
+# must name it as the newest release.
+#
+# The same commit gives the same bytes wherever and whenever it is built:
+# every time stamp is the commit's (SOURCE_DATE_EPOCH), the builds keep no
+# folder path, and the archives list their files sorted, owned by root.
+# Everything is built afresh in build-release-*/, never in a developer's build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+say() { echo "release: $*"; }
+fail() { echo "release: $*" >&2; exit 1; }
+
+native_only=0
+case "${1:-}" in
+  "") ;;
+  --native) native_only=1 ;;
+  *) echo "usage: scripts/release.sh [--native]" >&2; exit 2 ;;
+esac
+
+# --- One commit, nothing else --------------------------------------------------
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || fail "not a git work tree: a release is made from a commit"
+[ -z "$(git status --porcelain --untracked-files=normal)" ] ||
+  fail "the tree has changes or untracked files that are not ignored; commit or remove them first (git status)"
+commit=$(git rev-parse HEAD)
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
+
+# --- One version ------------------------------------------------------------------
+version=$(sed -n 's/^project(pukonbo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no 'project(pukonbo VERSION ...)' in CMakeLists.txt"
+news=$(sed -n -E 's/^Pukonbo ([^ ]+) \(([0-9-]+)\)$/\1 \2/p' NEWS | head -1)
+[ "${news% *}" = "$version" ] ||
+  fail "NEWS's newest entry is '${news% *}', not $version, the version in CMakeLists.txt"
+metainfo=packaging/io.github.pukonbo.Pukonbo.metainfo.xml
+grep -q "<release version=\"$version\" date=\"${news#* }\"" "$metainfo" ||
+  fail "$metainfo has no <release version=\"$version\" date=\"${news#* }\"> as NEWS has"
+say "pukonbo $version at $commit, times $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC"
+
+# One build folder per part, each as deep in the tree as the test command's
+# own (build/, build-windows/): objects keep no folder, so a compiler cache
+# serves them to any clone and from those builds, as long as it hashes paths
+# relative to the tree.
+deb_dir=$root/build-release-deb web_dir=$root/build-release-web windows_dir=$root/build-release-windows
+dist=$root/dist
+rm -rf "$deb_dir" "$web_dir" "$windows_dir" "$dist"
+mkdir -p "$deb_dir" "$web_dir" "$windows_dir" "$dist"
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+t0=$SECONDS
+made() { say "$1 made in $((SECONDS - t0)) s"; t0=$SECONDS; }
+# Archives: names sorted, the commit's time, root's, modes without the umask's say.
+tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
+  tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+    --numeric-owner --mode=u+rw,go=rX,a-s -C "$2" "$3" | gzip -9n >"$1"
+}
+
+# --- The source -------------------------------------------------------------------
+git archive --format=tar --prefix="pukonbo-$version/" "$commit" | gzip -9n >"$dist/pukonbo-$version.tar.gz"
+made "source archive"
+
+# --- The Debian package --------------------------------------------------------------
+# Optimised as the test command builds the game (-O2), but without debug
+# information, which CPack strips anyway: a compiler cache hands the compiler
+# relative paths, and debug information with other paths would give the
+# program another build ID. CPack stamps the package's files and headers
+# with SOURCE_DATE_EPOCH.
+# What the game and the page take to build (dpkg-shlibdeps comes with build-essential).
+scripts/install-deps.sh web >/dev/null
+cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPUKONBO_TESTS=OFF \
+  -DPUKONBO_BENCH=OFF >"$deb_dir/release.log" 2>&1 || { cat "$deb_dir/release.log" >&2; fail "configuring the package failed"; }
+cmake --build "$deb_dir" >>"$deb_dir/release.log" 2>&1 ||
+  { tail -40 "$deb_dir/release.log" >&2; fail "building the game failed"; }
+built=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$deb_dir/CMakeCache.txt")
+[ "$built" = "$version" ] || fail "CMake says version $built, not $version"
+cpack --config "$deb_dir/CPackConfig.cmake" -G DEB -B "$deb_dir/package" >>"$deb_dir/release.log" 2>&1 ||
+  { tail -40 "$deb_dir/release.log" >&2; fail "cpack -G DEB failed"; }
+deb=$deb_dir/package/pukonbo_${version}_amd64.deb
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+cp "$deb" "$dist/"
+made "Debian package"
+
+# --- The page ------------------------------------------------------------------------
+site=pukonbo-$version-web
+(
+  # Debian's emcc runs on the system's node and Python, whatever else is first
+  # on the PATH; it keeps its own cache, the compiler cache is for the others.
+  export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+  unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+  emcmake cmake -S . -B "$web_dir/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPUKONBO_WEB=ON \
+    -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF -DPUKONBO_WEB_SITE="$web_dir/$site" &&
+    cmake --build "$web_dir/obj" --target pukonbo-web
+) >"$web_dir/release.log" 2>&1 || { tail -40 "$web_dir/release.log" >&2; fail "building the page failed"; }
+[ -f "$web_dir/$site/index.html" ] || fail "the page build left no index.html"
+tar_gz "$dist/$site.tar.gz" "$web_dir" "$site"
+made "page archive"
+
+# --- The Windows program ----------------------------------------------------------------
+if [ "$native_only" = 0 ]; then
+  zip=pukonbo-$version-windows-x86_64.zip
+  BUILD_WINDOWS_DIR=$windows_dir BUILD_WINDOWS_TESTS=OFF scripts/build-windows.sh >"$windows_dir/release.log" 2>&1 ||
+    { tail -40 "$windows_dir/release.log" >&2; fail "building the Windows program failed (log: $windows_dir/release.log)"; }
+  [ -f "$windows_dir/$zip" ] || fail "scripts/build-windows.sh made no $zip"
+  cp "$windows_dir/$zip" "$dist/"
+  made "Windows zip"
+fi
+
+# --- Checksums --------------------------------------------------------------------------
+(export LC_ALL=C && cd "$dist" && sha256sum -- pukonbo* >SHA256SUMS)
+say "dist/:"
+(cd "$dist" && LC_ALL=C ls -l | awk 'NR > 1 { printf "  %-40s %9s bytes\n", $9, $5 }')

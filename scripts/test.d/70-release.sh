@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The release (scripts/release.sh), made twice from two clones of HEAD in two
+# folders of different names, one after the other, the second without the
+# compiler cache: the same files, byte for byte, with no folder of either
+# clone inside them. Every file carries the
+# version of CMakeLists.txt, as NEWS and the metainfo do; the package installs
+# into a scratch root and its game names that version, as the zip's does
+# under Wine; the page archive unpacks to a page that plays in Chromium; the
+# checksums check; a tree with changes or stray files is refused.
+# The test command makes the native part (source, package, page): the
+# Windows build twice more would cost minutes. RELEASE_FULL=1 makes all five,
+# the zip checked under Wine too (with PUKONBO_WINEPREFIX set, in that prefix
+# and without waiting for other Wine sessions on the shared one):
+#   RELEASE_FULL=1 scripts/test.d/70-release.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+here=$PWD
+fail() { echo "70-release: $*" >&2; exit 1; }
+t0=$SECONDS
+native=1 flag=--native
+[ "${RELEASE_FULL:-0}" = 1 ] && native=0 flag=""
+tmp=$(mktemp -d)
+cleanup() {
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# --- The version, in its one place, and the history beside it
+version=$(sed -n 's/^project(pukonbo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no 'project(pukonbo VERSION ...)' in CMakeLists.txt"
+python3 - "$version" NEWS packaging/io.github.pukonbo.Pukonbo.metainfo.xml <<'EOF' || exit 1
+import re, sys
+import xml.etree.ElementTree as ET
+version, news, metainfo = sys.argv[1:]
+entries = re.findall(r"^Pukonbo (\S+) \((\d{4}-\d\d-\d\d)\)$", open(news).read(), re.M)
+releases = [(r.get("version"), r.get("date")) for r in ET.parse(metainfo).getroot().iter("release")]
+def fail(line):
+    print("70-release: " + line, file=sys.stderr)
+    sys.exit(1)
+if not entries or entries[0][0] != version:
+    fail(f"NEWS's newest entry is not {version}, the version in CMakeLists.txt: {entries[:1]}")
+if entries != sorted(entries, key=lambda e: e[1], reverse=True):
+    fail("NEWS is not newest first")
+if releases != entries:
+    fail(f"the metainfo's releases {releases} are not NEWS's {entries}")
+EOF
+
+# --- Two clones of HEAD, released one after the other
+commit=$(git rev-parse HEAD)
+clone() {
+  git clone -q --no-checkout "$here" "$1" && git -C "$1" checkout -q --detach "$commit"
+}
+first=$tmp/first-clone/pukonbo
+second=$tmp/the-second-clone-xyz/pukonbo
+# The second without the compiler cache: a release must not depend on what it holds.
+for dir in "$first" "$second"; do
+  clone "$dir"
+  no_cache=()
+  [ "$dir" = "$second" ] && no_cache=(CCACHE_DISABLE=1)
+  (cd "$dir" && env "${no_cache[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
+    { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD"; }
+done
+t1=$SECONDS
+
+expected="SHA256SUMS
+pukonbo-$version-web.tar.gz
+pukonbo-$version.tar.gz
+pukonbo_${version}_amd64.deb"
+[ "$native" = 1 ] || expected+=$'\n'"pukonbo-$version-windows-x86_64.zip"
+expected=$(LC_ALL=C sort <<<"$expected")
+for dir in "$first" "$second"; do
+  files=$(cd "$dir/dist" && LC_ALL=C ls)
+  [ "$files" = "$expected" ] || { diff <(echo "$expected") <(echo "$files") >&2 || true; fail "dist/ holds other files (< expected, > made)"; }
+done
+for f in $expected; do
+  cmp -s "$first/dist/$f" "$second/dist/$f" && continue
+  command -v diffoscope >/dev/null &&
+    diffoscope --text - "$first/dist/$f" "$second/dist/$f" 2>&1 | head -80 >&2
+  fail "$f differs between the two clones' releases (diffoscope shows where)"
+done
+(cd "$first/dist" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
+dist=$first/dist
+
+# --- The source: HEAD's files under pukonbo-VERSION/, no build output
+mkdir "$tmp/src"
+tar -xzf "$dist/pukonbo-$version.tar.gz" -C "$tmp/src"
+[ "$(ls "$tmp/src")" = "pukonbo-$version" ] || fail "the source archive does not hold one folder pukonbo-$version"
+diff <(git ls-tree -r --name-only "$commit" | LC_ALL=C sort) \
+  <(cd "$tmp/src/pukonbo-$version" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >&2 ||
+  fail "the source archive's files are not HEAD's (< HEAD, > archive)"
+
+# --- The package: its version, and the game it installs says it
+deb=$dist/pukonbo_${version}_amd64.deb
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+dpkg-deb -x "$deb" "$tmp/root"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tmp/root/usr/bin/pukonbo" --version) ||
+  fail "the packaged pukonbo --version failed"
+[ "$out" = "pukonbo $version" ] || fail "the packaged pukonbo --version says '$out', not 'pukonbo $version'"
+
+# --- The page: its version, and it plays in the browser from its folder alone
+mkdir "$tmp/web"
+tar -xzf "$dist/pukonbo-$version-web.tar.gz" -C "$tmp/web"
+site=$tmp/web/pukonbo-$version-web
+[ -f "$site/index.html" ] || fail "the page archive has no pukonbo-$version-web/index.html"
+grep -qF "title=\"Pukonbo $version\"" "$site/index.html" || fail "the page does not carry version $version"
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node tests/web/site_test.mjs "$site" "$version" >"$tmp/page.log" 2>&1 ||
+  { cat "$tmp/page.log" >&2; fail "the unpacked page fails in the browser"; }
+
+# --- The Windows program: its version resource, and what it says under Wine
+if [ "$native" != 1 ]; then
+  mkdir "$tmp/zip"
+  (cd "$tmp/zip" && cmake -E tar xf "$dist/pukonbo-$version-windows-x86_64.zip")
+  exe=$tmp/zip/pukonbo-$version/pukonbo.exe
+  [ -f "$exe" ] || fail "the zip has no pukonbo-$version/pukonbo.exe"
+  resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
+  for key in FileVersion ProductVersion; do
+    grep -q "VALUE \"$key\", \"$version\"" <<<"$resources" || fail "the exe's $key is not $version"
+  done
+  grep -q "FILEVERSION ${version//./, }, 0" <<<"$resources" || fail "the exe's FILEVERSION is not $version"
+  # Wine wants a display even for a line of text; one session on the shared prefix at a time.
+  cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
+  mkdir -p "$cache"
+  if [ -z "${PUKONBO_WINEPREFIX:-}" ]; then
+    exec 8>"$cache/wine-session.lock"
+    flock 8
+  fi
+  for n in $(seq 150 190); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -nolisten tcp -screen 0 640x480x24 >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=:$n
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+    break
+  done
+  export WINEPREFIX
+  WINEPREFIX=$(tests/wine.sh --prefix)
+  tests/wine.sh --make
+  out=$(tests/wine.sh "$exe" --version </dev/null 2>/dev/null | tr -d '\r') || fail "the zip's pukonbo.exe --version failed under Wine"
+  [ "$out" = "pukonbo $version" ] || fail "the zip's pukonbo.exe --version says '$out' under Wine, not 'pukonbo $version'"
+fi
+
+# --- No folder of either clone in any file shipped
+unpacked=("$tmp/root" "$site")
+[ "$native" = 1 ] || unpacked+=("$tmp/zip")
+leaks=$(find "${unpacked[@]}" -type f -exec strings -a {} + | grep -E "$tmp|first-clone|the-second-clone-xyz|$here|windows-work" || true)
+[ -z "$leaks" ] || { head -5 <<<"$leaks" >&2; fail "a shipped file names the folder it was built in"; }
+
+# --- A tree with changes, or with a file git does not know, is refused
+# (dist/ and build-release-*/ from the release above are ignored and do not count).
+refused() {  # WHAT: scripts/release.sh must refuse in one line
+  local status=0
+  (cd "$first" && scripts/release.sh --native) >"$tmp/refusal" 2>&1 || status=$?
+  [ "$status" != 0 ] || fail "scripts/release.sh ran on a tree with $1"
+  [ "$(wc -l <"$tmp/refusal")" = 1 ] || { cat "$tmp/refusal" >&2; fail "the refusal of $1 is not one line"; }
+  [ -f "$first/dist/SHA256SUMS" ] || fail "refusing a tree with $1 removed the last release"
+}
+[ -z "$(git -C "$first" status --porcelain)" ] ||
+  fail "a release leaves files that git does not ignore, and the next one would be refused"
+echo >>"$first/README.md"
+refused "a changed file"
+git -C "$first" checkout -q README.md
+touch "$first/stray.txt"
+refused "an untracked file"
+
+for dir in "$first" "$second"; do
+  echo "release in ${dir%/pukonbo}:"
+  (cd "$dir/dist" && for f in *; do printf '  %-40s %9s  %s\n' "$f" "$(stat -c %s "$f")" "$(sha256sum <"$f" | cut -c1-64)"; done)
+done
+echo "release: the same bytes from two clones; two releases $((t1 - t0)) s, checks $((SECONDS - t1)) s"
