@@ -7,7 +7,7 @@
 // Ticks are held and run by the test hook, on draws of 0 (no man ever moves),
 // so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { launch, serve } from './serve.mjs';
+import { checks, launch, serve } from './serve.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -114,17 +114,7 @@ async function layout(page) {
 
 const { server, base } = await serve({ '/': site });
 const browser = await launch();
-let failed = false;
-async function check(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}\n     ${String(e.stack || e.message).split('\n').slice(0, 6).join('\n     ')}`);
-  }
-}
+const { check, failed } = checks();
 const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 try {
@@ -539,4 +529,4 @@ try {
   await browser.close();
   server.close();
 }
-process.exit(failed ? 1 : 0);
+process.exit(failed() ? 1 : 0);

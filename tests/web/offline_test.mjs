@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { launch, serve } from './serve.mjs';
+import { checks, launch, serve } from './serve.mjs';
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'sw.js'))) {
@@ -90,17 +90,7 @@ const update = (page) =>
   });
 
 const browser = await launch();
-let failed = false;
-async function check(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}\n     ${String(e.message).split('\n').join('\n     ')}`);
-  }
-}
+const { check, failed } = checks();
 
 try {
   const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -291,4 +281,4 @@ try {
   if (process.env.PUKONBO_SHOTS && fs.existsSync(shot)) fs.copyFileSync(shot, process.env.PUKONBO_SHOTS);
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failed() ? 1 : 0);

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, serve } from './serve.mjs';
+import { checks, launch, serve } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
 if (!site || !replayTool) {
@@ -69,17 +69,7 @@ function picturePixels(page, name) {
 
 const { server, base } = await serve({ '/': site });
 const browser = await launch();
-let failed = false;
-async function check(name, body) {
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}\n     ${String(e.message).split('\n').join('\n     ')}`);
-  }
-}
+const { check, failed } = checks();
 
 try {
   const context = await browser.newContext({ viewport: { width: 480, height: 400 } });
@@ -325,4 +315,4 @@ try {
   await browser.close();
   server.close();
 }
-process.exit(failed ? 1 : 0);
+process.exit(failed() ? 1 : 0);

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, serve } from './serve.mjs';
+import { checks, launch, serve } from './serve.mjs';
 
 const [site, game, replayTool] = process.argv.slice(2);
 if (!site || !game || !replayTool) {
@@ -71,19 +71,7 @@ async function playInPage(page, name, text, drop = false) {
 
 const { server, base } = await serve({ '/': site });
 const browser = await launch();
-let failed = false;
-// ONLY=WORDS runs only the checks whose names hold WORDS.
-async function check(name, body) {
-  if (process.env.ONLY && !name.includes(process.env.ONLY)) return;
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}\n     ${String(e.message).split('\n').join('\n     ')}`);
-  }
-}
+const { check, failed } = checks();
 
 let header = null;
 try {
@@ -192,4 +180,4 @@ try {
   server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failed() ? 1 : 0);

@@ -52,3 +52,22 @@ export async function serve(roots) {
 export function launch(args = []) {
   return chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args });
 }
+
+// The browser tests' checks: check(name, body) runs one and prints ok or FAIL
+// with the reason; failed() tells whether any failed. ONLY=WORDS runs only the
+// checks whose names hold WORDS.
+export function checks() {
+  let failed = false;
+  async function check(name, body) {
+    if (process.env.ONLY && !name.includes(process.env.ONLY)) return;
+    const started = Date.now();
+    try {
+      await body();
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (e) {
+      failed = true;
+      console.log(`FAIL ${name}\n     ${String(e.message).split('\n').join('\n     ')}`);
+    }
+  }
+  return { check, failed: () => failed };
+}
