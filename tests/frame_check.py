@@ -85,7 +85,10 @@ for state in reversed(states):
         x, y = sq[0] * scale, sq[1] * scale
         want = (x + px0 * scale, y + py0 * scale, x + px1 * scale + scale - 1, y + py1 * scale + scale - 1)
         got = frame_box(x, y, palette[ch])
-        (seen if got == want else wrong).append(f"{name} at {sq[0]},{sq[1]}")
+        if got == want:
+            seen.append(f"{name} at {sq[0]},{sq[1]}")
+        else:
+            wrong.append(f"{name} at {sq[0]},{sq[1]} (its colour spans {got}, not {want})")
     anything_seen = anything_seen or bool(seen or wrong)
     if seen and not wrong:
         print(f"tick {state['tick']}: the frame shows {', '.join(seen)}")

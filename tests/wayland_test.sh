@@ -44,6 +44,9 @@ start_weston() {
   # The window weston opens on the Xvfb is SCALE times the output's size.
   OUT_W=$(($2 * $1)) OUT_H=$(($3 * $1))
   SEARCH="$((OUT_W - 40))x$((OUT_H - 40))+0+0"
+  # A compositor killed as in a crash leaves its socket behind: the wait
+  # below must see the new one.
+  rm -f "$XDG_RUNTIME_DIR/$SOCKET" "$XDG_RUNTIME_DIR/$SOCKET.lock"
   weston --config="$SCRATCH/weston.ini" --backend=x11-backend.so --socket="$SOCKET" \
     --scale="$1" --width="$2" --height="$3" >"$SCRATCH/weston.log" 2>&1 &
   WESTON_PID=$!

@@ -130,6 +130,10 @@ void WatchSession(SDL_Window* window, void (*save)()) {
   // Past a file size limit a write fails as on a full disk, which the
   // recording reports, instead of killing the game.
   signal(SIGXFSZ, SIG_IGN);
+  // A display server that dies leaves a broken socket: the next request must
+  // fail with EPIPE and reach the lost-display handler, which saves the
+  // recording, not kill the game on the spot.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void StopWatching() {
