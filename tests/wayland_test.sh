@@ -174,8 +174,13 @@ echo "ok: the GAME OVER box shows, and Return closes it with status 0"
 # --- The compositor goes away: one line and status 1, as on X11 -------------
 # A recorded game, stopped (SIGSTOP) and its last frame captured first: after
 # the end its recording holds the ticks that frame shows, on whole lines.
-for try in 1 2 3 4 5; do
-  [ $try -eq 5 ] && fail "no try left a frame to check the recording against"
+# Once in many runs the nested weston has shown a frame whose men stood at
+# the recording's last tick and whose bus stood at none of its last nine: one
+# game that disagrees is looked at again, in two new games that must both
+# agree. A recording that lacks its last ticks disagrees in nearly every game.
+agreed=0 needed=1 disagreed=""
+for try in 1 2 3 4 5 6 7; do
+  [ $try -eq 7 ] && fail "no try left a frame to check the recording against"
   start_game --record "$SCRATCH/wl.rec"
   box=$(field_box) || fail "the game's window never showed on Wayland"
   sleep 0.2  # a few ticks: a game here often ends within seconds
@@ -199,10 +204,21 @@ for try in 1 2 3 4 5; do
   python3 "$HERE/frame_check.py" "$SCRATCH/last.png" 1 none "$SCRATCH/states" "$HERE/../pictures/src" 9 \
     >"$SCRATCH/check"
   case $? in
-    0) break ;;
-    3) echo "note: the frame showed nothing to check; again"; start_weston 1 900 900 ;;
-    *) cat "$SCRATCH/check" >&2; fail "the recording lacks the ticks of the last frame" ;;
+    0) agreed=$((agreed + 1)); [ $agreed -ge $needed ] && break ;;
+    3) echo "note: the frame showed nothing to check; again" ;;
+    *)
+      if [ -n "$disagreed" ]; then
+        echo "$disagreed" >&2
+        cat "$SCRATCH/check" >&2
+        fail "the recording lacks the ticks of the last frame"
+      fi
+      disagreed="the first game that disagreed: $(cat "$SCRATCH/check")"
+      echo "note: this frame disagrees with the recording; two new games must agree:" >&2
+      cat "$SCRATCH/check" >&2
+      agreed=0 needed=2
+      ;;
   esac
+  start_weston 1 900 900
 done
 echo "ok: losing the compositor ends the game with one line and status 1; its recording keeps $(tail -n 1 "$SCRATCH/check")"
 
