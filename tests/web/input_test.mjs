@@ -7,7 +7,7 @@
 // Ticks are held and run by the test hook, on draws of 0 (no man ever moves),
 // so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { checks, launch, serve } from './serve.mjs';
+import { checks, launch, serve, watch } from './serve.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -16,16 +16,10 @@ if (!site) {
 }
 
 const problems = [];
-function watch(page) {
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`failed request: ${r.url()}`));
-  page.on('response', (r) => r.status() >= 400 && problems.push(`${r.status()}: ${r.url()}`));
-}
 // A page on held ticks and draws of 0.
 async function open(context, query = 'test=hold') {
   const page = await context.newPage();
-  watch(page);
+  watch(page, problems);
   await page.goto(`${base}/?${query}`);
   await page.waitForFunction(() => window.pukonboTest !== undefined);
   await page.evaluate(() => pukonboTest.seed(-1));

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { checks, launch, serve } from './serve.mjs';
+import { checks, launch, serve, watch } from './serve.mjs';
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'sw.js'))) {
@@ -40,10 +40,6 @@ const { server, base } = await serve(roots);  // reads roots on every request
 const url = `${base}/game/`;
 
 const problems = [];
-function watch(page) {
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-}
 // Every content-policy violation the page sees, from its first script on.
 const noteViolations = () =>
   document.addEventListener('securitypolicyviolation', (e) =>
@@ -97,7 +93,7 @@ try {
   const context = await browser.newContext(phone);
   await context.addInitScript(noteViolations);
   const page = await context.newPage();
-  watch(page);
+  watch(page, problems, { requests: false });
   const A = `pukonbo-build-${buildOf(site)}`;
   // What the page's last load got, file by file: from the worker or not, and page.css's text.
   let loads = [];
@@ -137,7 +133,7 @@ try {
   await check('a new build replaces the old one whole; a page still loading keeps its own', async () => {
     // A page that never says it has all its files, as one still loading.
     const loading = await context.newPage();
-    watch(loading);
+    watch(loading, problems, { requests: false });
     await loading.addInitScript(() => (ServiceWorker.prototype.postMessage = () => {}));
     await loading.goto(url);
     await drawn(loading);
@@ -168,7 +164,7 @@ try {
 
   await check('no content-policy violation while loading and playing', async () => {
     const play = await context.newPage();
-    watch(play);
+    watch(play, problems, { requests: false });
     await play.goto(`${url}?test=hold`);
     await play.waitForFunction(() => window.pukonboTest !== undefined);
     await play.evaluate(() => pukonboTest.hold(false));
@@ -194,7 +190,7 @@ try {
     try {
       roots['/game/'] = site;
       const p = profile.pages()[0] || (await profile.newPage());
-      watch(p);
+      watch(p, problems, { requests: false });
       await p.goto(url);
       await drawn(p);
       await active(p);
@@ -260,7 +256,7 @@ try {
     const far = await launch(['--host-resolver-rules=MAP pukonbo.test 127.0.0.1']);
     try {
       const p = await far.newPage();
-      watch(p);
+      watch(p, problems, { requests: false });
       await p.goto(url.replace('127.0.0.1', 'pukonbo.test'));
       await drawn(p);
       assert.deepEqual(await p.evaluate(() => [isSecureContext, 'serviceWorker' in navigator]), [false, false]);

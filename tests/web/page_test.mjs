@@ -7,29 +7,19 @@
 // is ended on purpose through the page's test hook.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { checks, launch, serve } from './serve.mjs';
+import { checks, launch, picturePixels, serve, watch } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
 if (!site || !replayTool) {
   console.error('usage: node page_test.mjs SITE_DIR PUKONBO_REPLAY');
   process.exit(2);
 }
-const pictures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../pictures');
 
 const problems = [];
-function watch(page) {
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`failed request: ${r.url()}`));
-  page.on('response', (r) => r.status() >= 400 && problems.push(`${r.status()}: ${r.url()}`));
-}
 
 async function open(context, query) {
   const page = await context.newPage();
-  watch(page);
+  watch(page, problems);
   await page.goto(`${base}/?${query}`);
   await page.waitForFunction(() => window.pukonboTest !== undefined);
   return page;
@@ -53,20 +43,6 @@ const fieldPixels = (page, x, y, w, h) =>
       Array.from(document.getElementById('field').getContext('2d').getImageData(x, y, w, h).data),
     [x, y, w, h],
   );
-function picturePixels(page, name) {
-  const url = 'data:image/gif;base64,' + fs.readFileSync(path.join(pictures, name)).toString('base64');
-  return page.evaluate(async (url) => {
-    const img = new Image();
-    img.src = url;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = c.height = 32;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    return Array.from(ctx.getImageData(0, 0, 32, 32).data);
-  }, url);
-}
-
 const { server, base } = await serve({ '/': site });
 const browser = await launch();
 const { check, failed } = checks();

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { checks, launch, serve } from './serve.mjs';
+import { checks, launch, serve, watch } from './serve.mjs';
 
 const [site, game, replayTool] = process.argv.slice(2);
 if (!site || !game || !replayTool) {
@@ -24,8 +24,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pukonbo-replay-test-'));
 const problems = [];
 async function open(context) {
   const page = await context.newPage();
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  watch(page, problems, { requests: false });
   await page.goto(`${base}/?test=hold`);
   await page.waitForFunction(() => window.pukonboTest !== undefined && !document.getElementById('open').disabled);
   return page;

@@ -1,8 +1,10 @@
-// A static file server on a free loopback port and Debian's headless
-// Chromium, shared by the browser test and the page benchmark.
+// A static file server on a free loopback port, Debian's headless Chromium
+// and the checks' own bookkeeping, shared by the browser tests and the page
+// benchmark.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const kTypes = {
@@ -70,4 +72,33 @@ export function checks() {
     }
   }
   return { check, failed: () => failed };
+}
+
+// Pushes onto problems what goes wrong on page: console errors, uncaught
+// exceptions and, unless requests is false (a test that takes the server
+// away on purpose), failed requests and error statuses.
+export function watch(page, problems, { requests = true } = {}) {
+  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  if (!requests) return;
+  page.on('requestfailed', (r) => problems.push(`failed request: ${r.url()}`));
+  page.on('response', (r) => r.status() >= 400 && problems.push(`${r.status()}: ${r.url()}`));
+}
+
+const kPictures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../pictures');
+
+// The RGBA pixels of one of the game's 32 x 32 pictures (a file name such as
+// hero_right.gif) as Chromium's own GIF decoder reads it, on page.
+export function picturePixels(page, name) {
+  const url = 'data:image/gif;base64,' + fs.readFileSync(path.join(kPictures, name)).toString('base64');
+  return page.evaluate(async (url) => {
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = c.height = 32;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return Array.from(ctx.getImageData(0, 0, 32, 32).data);
+  }, url);
 }
