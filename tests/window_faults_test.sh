@@ -11,6 +11,8 @@
 #   lost_display_at_game_over   the same while the box is open
 #   no_display           without a display the game refuses to start, in one line
 #   lost_display_recording   losing the X server keeps the whole recording
+#   broken_connection    the same when the game learns of it by a write that
+#                        fails (EPIPE), not by a read: never killed by SIGPIPE
 #   signal_recording     hangup, terminate and interrupt end a recorded game
 #                        the ordinary way, with its whole recording
 #   full_disk            a recording that cannot be written whole during
@@ -249,6 +251,42 @@ case "$case_name" in
       check_recording "$work/game.rec" "$work/frame.png" 9
       [ $? -eq 0 ] && exit 0
       start_xvfb || fail "cannot start Xvfb again"
+    done
+    fail "no try left a frame to check"
+    ;;
+  broken_connection)
+    # The game reaches the Xvfb through x_proxy.py on a display of its own,
+    # with our cookie.
+    proxy=""
+    for n in $(seq 150 199); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+      grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix && continue
+      proxy=$n
+      break
+    done
+    [ -n "$proxy" ] || fail "no free display number for the proxy"
+    xauth -q add ":$proxy" . "$(xauth list ":$XVFB_NUMBER" | awk '{ print $3; exit }')"
+    python3 "$(dirname "$0")/x_proxy.py" "/tmp/.X11-unix/X$proxy" "/tmp/.X11-unix/X$XVFB_NUMBER" \
+      "$work/break" &
+    proxy_pid=$!
+    trap 'kill "$proxy_pid" 2>/dev/null; rm -f "/tmp/.X11-unix/X$proxy"; cleanup' EXIT
+    for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$proxy" ] && break; sleep 0.05; done
+    kill -0 "$proxy_pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$proxy" ] ||
+      fail "the proxy could not listen on display :$proxy"
+    for try in 1 2 3 4 5; do
+      rm -f "$work/break" "$work/break.done"
+      start_game env DISPLAY=":$proxy" "$game" --record "$work/game.rec"
+      freeze_and_shoot || { again; continue; }
+      touch "$work/break"
+      for _ in $(seq 100); do [ -e "$work/break.done" ] && break; sleep 0.02; done
+      [ -e "$work/break.done" ] || fail "the proxy did not break the connection"
+      kill -CONT "$game_pid"
+      wait_end 5
+      expect_status 1
+      [ "$(cat "$work/game.err")" = "pukonbo: lost the connection to the display" ] ||
+        fail "expected one line 'pukonbo: lost the connection to the display', got: $(cat "$work/game.err")"
+      check_recording "$work/game.rec" "$work/frame.png" 9
+      [ $? -eq 0 ] && exit 0
     done
     fail "no try left a frame to check"
     ;;
