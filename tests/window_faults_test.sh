@@ -136,6 +136,32 @@ again() {
   game_pid=""
 }
 
+expect_lost_display() {
+  expect_status 1
+  [ "$(cat "$work/game.err")" = "pukonbo: lost the connection to the display" ] ||
+    fail "expected one line 'pukonbo: lost the connection to the display', got: $(cat "$work/game.err")"
+}
+# lose_recorded_game LOSE READY GAME...: a recorded game, frozen and its
+# frame captured, loses its display by LOSE; it must end with the one line,
+# status 1 and a recording that holds that frame. READY readies the display
+# for another try when the frame showed nothing to check.
+lose_recorded_game() {
+  local lose="$1" ready="$2" try
+  shift 2
+  for try in 1 2 3 4 5; do
+    start_game "$@" --record "$work/game.rec"
+    freeze_and_shoot || { again; continue; }
+    "$lose"
+    kill -CONT "$game_pid"
+    wait_end 5
+    expect_lost_display
+    check_recording "$work/game.rec" "$work/frame.png" 9
+    [ $? -eq 0 ] && exit 0
+    "$ready"
+  done
+  fail "no try left a frame to check"
+}
+
 if [ "$case_name" = no_display ]; then
   # No server at all, then a display where nobody answers
   for display in "" ":$((RANDOM % 1000 + 3000))"; do
@@ -233,26 +259,11 @@ case "$case_name" in
     if [ "$case_name" = lost_display ]; then sleep 0.5; else game_over_box >/dev/null; fi
     crash_xvfb
     wait_end 5
-    expect_status 1
-    message="$(cat "$work/game.err")"
-    [ "$message" = "pukonbo: lost the connection to the display" ] ||
-      fail "expected one line 'pukonbo: lost the connection to the display', got: $message"
+    expect_lost_display
     ;;
   lost_display_recording)
-    for try in 1 2 3 4 5; do
-      start_game "$game" --record "$work/game.rec"
-      freeze_and_shoot || { again; continue; }
-      crash_xvfb
-      kill -CONT "$game_pid"
-      wait_end 5
-      expect_status 1
-      [ "$(cat "$work/game.err")" = "pukonbo: lost the connection to the display" ] ||
-        fail "expected one line 'pukonbo: lost the connection to the display', got: $(cat "$work/game.err")"
-      check_recording "$work/game.rec" "$work/frame.png" 9
-      [ $? -eq 0 ] && exit 0
-      start_xvfb || fail "cannot start Xvfb again"
-    done
-    fail "no try left a frame to check"
+    restart_xvfb() { start_xvfb || fail "cannot start Xvfb again"; }
+    lose_recorded_game crash_xvfb restart_xvfb "$game"
     ;;
   broken_connection)
     # The game reaches the Xvfb through x_proxy.py on a display of its own,
@@ -273,22 +284,13 @@ case "$case_name" in
     for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$proxy" ] && break; sleep 0.05; done
     kill -0 "$proxy_pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$proxy" ] ||
       fail "the proxy could not listen on display :$proxy"
-    for try in 1 2 3 4 5; do
-      rm -f "$work/break" "$work/break.done"
-      start_game env DISPLAY=":$proxy" "$game" --record "$work/game.rec"
-      freeze_and_shoot || { again; continue; }
+    break_connection() {
       touch "$work/break"
-      for _ in $(seq 100); do [ -e "$work/break.done" ] && break; sleep 0.02; done
-      [ -e "$work/break.done" ] || fail "the proxy did not break the connection"
-      kill -CONT "$game_pid"
-      wait_end 5
-      expect_status 1
-      [ "$(cat "$work/game.err")" = "pukonbo: lost the connection to the display" ] ||
-        fail "expected one line 'pukonbo: lost the connection to the display', got: $(cat "$work/game.err")"
-      check_recording "$work/game.rec" "$work/frame.png" 9
-      [ $? -eq 0 ] && exit 0
-    done
-    fail "no try left a frame to check"
+      for _ in $(seq 100); do [ -e "$work/break.done" ] && return; sleep 0.02; done
+      fail "the proxy did not break the connection"
+    }
+    mend_connection() { rm -f "$work/break" "$work/break.done"; }
+    lose_recorded_game break_connection mend_connection env DISPLAY=":$proxy" "$game"
     ;;
   signal_recording)
     for signal in HUP TERM INT; do

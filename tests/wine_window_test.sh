@@ -13,12 +13,19 @@ wine_run() { "$HERE/wine.sh" "$@"; }
 # Output to files only: the desktop process Wine starts with the first window
 # inherits it and outlives the test, which must not hold ctest's pipe open.
 start_game() {
-  wine_run "$GAME" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
+  wine_run "$GAME" "$@" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
   GAME_PID=$!
-  WIN=$(window_id "Pukonbo ver1.00" 30) || fail "no window titled 'Pukonbo ver1.00'"
+  WIN=$(window_id "Pukonbo ver1.00" 30) || fail "no window titled 'Pukonbo ver1.00'${1:+ for $*}"
 }
 # WM_CLOSE to the game's windows, as the close box or Alt+F4 sends it.
 close_game() { wine_run taskkill /im pukonbo.exe </dev/null >/dev/null 2>&1; }
+# end_game: WM_CLOSE, then the game's exit status in status.
+end_game() {
+  close_game
+  wait_exit "$GAME_PID" 5000
+  status=$?
+  GAME_PID=""
+}
 
 # --- The town, its window, the keys, the close box ---------------------------
 start_game
@@ -74,10 +81,8 @@ echo "ok: Right held, the player walks from x $x0 to $x1"
 
 # WM_CLOSE ends the program with status 0 within a few seconds. A game
 # that has just ended by itself closes its box and ends with 0 too.
-close_game
-wait_exit "$GAME_PID" 5000; status=$?
+end_game
 [ $status -eq 0 ] || fail "closing the window gave status $status"
-GAME_PID=""
 [ -s "$SCRATCH/stderr" ] && fail "the game wrote: $(cat "$SCRATCH/stderr")"
 echo "ok: WM_CLOSE ends the game with status 0"
 
@@ -104,23 +109,14 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 NAME="prüfung-игра"
 # Recorded under a name outside every ANSI code page, then played back.
 rec=$SCRATCH/$NAME.txt
-GAME_ARGS=(--record "$(winpath "$rec")")
-wine_run "$GAME" "${GAME_ARGS[@]}" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
-GAME_PID=$!
-window_id "Pukonbo ver1.00" 30 >/dev/null || fail "no window when recording to $NAME.txt"
+start_game --record "$(winpath "$rec")"
 sleep 1
-close_game
-wait_exit "$GAME_PID" 5000; status=$?
-GAME_PID=""
+end_game
 [ $status -eq 0 ] || fail "recording to $NAME.txt ended with status $status"
 grep -q '^seed [0-9]' "$rec" && grep -q '^tick' "$rec" || fail "$NAME.txt holds no game: $(head -5 "$rec")"
-wine_run "$GAME" --play "$(winpath "$rec")" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
-GAME_PID=$!
-window_id "Pukonbo ver1.00" 30 >/dev/null || fail "no window when playing $NAME.txt"
+start_game --play "$(winpath "$rec")"
 sleep 0.5
-close_game
-wait_exit "$GAME_PID" 5000; status=$?
-GAME_PID=""
+end_game
 [ $status -eq 0 ] && [ ! -s "$SCRATCH/stderr" ] || fail "playing $NAME.txt gave status $status"
 echo "ok: a game recorded to $NAME.txt and played back from it"
 
@@ -128,9 +124,7 @@ echo "ok: a game recorded to $NAME.txt and played back from it"
 # A script without draws never ends, so no GAME OVER spoils the check; its
 # name is not ASCII either.
 printf 'tick 2147483647\n' >"$SCRATCH/$NAME.script"
-wine_run "$GAME" --play "$(winpath "$SCRATCH/$NAME.script")" </dev/null >/dev/null 2>"$SCRATCH/stderr" &
-GAME_PID=$!
-WIN=$(window_id "Pukonbo ver1.00" 30) || fail "no window playing $NAME.script"
+start_game --play "$(winpath "$SCRATCH/$NAME.script")"
 # Keys once the game draws, into its window.
 town_shot "$WIN" "$SCRATCH/endless.png" || fail "cannot capture the window playing $NAME.script"
 xdotool windowfocus "$WIN"
