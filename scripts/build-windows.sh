@@ -3,7 +3,7 @@
 #   scripts/build-windows.sh
 # leaves build-windows/pukonbo.exe (static, GUI subsystem: no console, no DLL
 # beside it), build-windows/pukonbo-VERSION-windows-x86_64.zip (the exe, the
-# README and the licences) and the test programs beside them.
+# replay tool, the README and the licences) and the test programs beside them.
 #
 # SDL2, SDL2_ttf and freetype come from Debian's source packages (apt checks
 # them against the signed Sources index) and are built static once, with
@@ -213,7 +213,8 @@ zip=$build/$name-windows-x86_64.zip
 stage=$build/zip/$name
 rm -rf "$build/zip" "$zip"
 mkdir -p "$stage/licences"
-cp "$build/pukonbo.exe" "$stage/"
+# The replay tool too, a console program: every recording and --help name it.
+cp "$build/pukonbo.exe" "$build/pukonbo-replay.exe" "$stage/"
 # Text as Notepad has always shown it: CRLF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 crlf packaging/windows/README.txt "$stage/README.txt"

@@ -7,13 +7,15 @@
 #   pukonbo-VERSION-windows-x86_64.zip        the Windows program
 #   pukonbo-VERSION-web.tar.gz                the page, for any static host
 #   pukonbo-VERSION.tar.gz                    the source (git archive)
+#   BUILDINFO                                 what built them: system, tools, libraries, flags
 #   SHA256SUMS                                over the others
 # VERSION is the one in CMakeLists.txt's project(); NEWS and the metainfo
 # must name it as the newest release.
 #
 # The same commit gives the same bytes wherever and whenever it is built:
 # every time stamp is the commit's (SOURCE_DATE_EPOCH), the builds keep no
-# folder path, and the archives list their files sorted, owned by root.
+# folder path, the archives list their files sorted, owned by root, and no
+# file's mode depends on the builder's umask.
 # Everything is built afresh in build-release-*/, never in a developer's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,9 +76,25 @@ made "source archive"
 # relative paths, and debug information with other paths would give the
 # program another build ID. CPack stamps the package's files and headers
 # with SOURCE_DATE_EPOCH.
-# What the game and the page take to build (dpkg-shlibdeps comes with build-essential).
+# What the game and the page take to build (dpkg-shlibdeps and dpkg-buildflags
+# come with build-essential).
 scripts/install-deps.sh web >/dev/null
-cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPUKONBO_TESTS=OFF \
+# Debian's hardening, as its own packages get it: fortified libc calls, the
+# stack protector, format checks, full RELRO with immediate binding (the
+# compiler makes position-independent programs by default). The flags come
+# from dpkg-buildflags alone, not from the builder's DEB_* variables or home
+# folder, less the debug information and the path mapping, which
+# CMakeLists.txt does for every build.
+if command -v dpkg-buildflags >/dev/null; then
+  buildflag() { env -i PATH="$PATH" DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+  cppflags=$(buildflag CPPFLAGS) cxxflags=$(buildflag CXXFLAGS) ldflags=$(buildflag LDFLAGS)
+else
+  cppflags="-D_FORTIFY_SOURCE=2" cxxflags="-O2 -fstack-protector-strong -Wformat -Werror=format-security"
+  ldflags="-Wl,-z,relro -Wl,-z,now"
+fi
+cxxflags=$(tr ' ' '\n' <<<"$cppflags $cxxflags" | grep -vE '^(-g[0-9]*|-f(file|debug|macro)-prefix-map=.*|)$' | paste -sd' ')
+cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DPUKONBO_TESTS=OFF \
   -DPUKONBO_BENCH=OFF >"$deb_dir/release.log" 2>&1 || { cat "$deb_dir/release.log" >&2; fail "configuring the package failed"; }
 cmake --build "$deb_dir" >>"$deb_dir/release.log" 2>&1 ||
   { tail -40 "$deb_dir/release.log" >&2; fail "building the game failed"; }
@@ -114,7 +132,44 @@ if [ "$native_only" = 0 ]; then
   made "Windows zip"
 fi
 
+# --- What built it ----------------------------------------------------------------------
+# The same bytes again take the same tools: the system, each tool's own
+# version, the Debian packages the builds used (the libraries the package
+# depends on among them, since their versions are in its Depends), the
+# package's flags and, with the zip, the Windows libraries built into it.
+packages=(binutils cmake ninja-build gzip tar git dpkg-dev g++ libc6-dev libsdl2-dev libsdl2-ttf-dev
+  libfreetype-dev libx11-dev libwayland-dev emscripten clang-14 lld-14 llvm-14 binaryen nodejs)
+compiler=$(dpkg -S "$(readlink -f "$(command -v g++)")" 2>/dev/null | cut -d: -f1) && packages+=("$compiler")
+mapfile -t -O "${#packages[@]}" packages < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')
+[ "$native_only" = 1 ] || packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev python3)
+{
+  echo "Source: pukonbo"
+  echo "Version: $version"
+  echo "Commit: $commit"
+  echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
+  echo "Build-System: $(. /etc/os-release && echo "$PRETTY_NAME") $(cat /etc/debian_version 2>/dev/null || true)"
+  echo "Build-Architecture: $(dpkg --print-architecture 2>/dev/null || uname -m)"
+  echo "Build-Flags:"
+  echo " CXXFLAGS=$cxxflags"
+  echo " LDFLAGS=$ldflags"
+  echo "Tools:"
+  { g++ --version | sed -n 1p; cmake --version | sed -n 1p; echo "ninja $(ninja --version)"
+    NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3 emcc --version 2>/dev/null | sed -n 1p
+    echo "node $(node --version)"
+    [ "$native_only" = 1 ] || x86_64-w64-mingw32-g++-posix --version | sed -n 1p; } | sed 's/^/ /'
+  if [ "$native_only" = 0 ]; then
+    # The libraries' folder, as the Windows build's CMake cache names it.
+    libs=$(grep -o '[^][;="]*/windows-libs-[0-9a-f]*' "$windows_dir/CMakeCache.txt" | sed -n 1p)
+    echo "Windows-Libraries: $(cat "$libs/VERSIONS")"
+  fi
+  echo "Installed-Build-Depends:"
+  # Those installed: dpkg-query names the others on stderr and fails.
+  { printf '%s\n' "${packages[@]}" | LC_ALL=C sort -u | xargs dpkg-query -W -f ' ${Package} (= ${Version}),\n' 2>/dev/null ||
+    true; } | LC_ALL=C sort -u | sed '$ s/,$//'
+} >"$dist/BUILDINFO" || fail "cannot write dist/BUILDINFO"
+
 # --- Checksums --------------------------------------------------------------------------
-(export LC_ALL=C && cd "$dist" && sha256sum -- pukonbo* >SHA256SUMS)
+(export LC_ALL=C && cd "$dist" && sha256sum -- BUILDINFO pukonbo* >SHA256SUMS)
 say "dist/:"
 (cd "$dist" && LC_ALL=C ls -l | awk 'NR > 1 { printf "  %-40s %9s bytes\n", $9, $5 }')

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The desktop install and the Debian package: the menu entry and the metadata
 # validate, the icons are the window icon, an install into a scratch prefix
-# holds exactly the expected files, the package carries the same files and
-# depends on the SDL2 libraries, and the manual page renders with its keys.
+# holds exactly the expected files, the package carries the same files, the
+# programs in /usr/games, and depends on the SDL2 libraries, the manual pages
+# render (the game's with its keys), the copyright file holds both licences
+# and the changelog is NEWS in Debian's form.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build}
@@ -43,33 +45,87 @@ done
 
 # --- Install into a scratch prefix: exactly these files, nothing more.
 expected="bin/pukonbo
+bin/pukonbo-replay
 share/applications/$app.desktop
-share/doc/pukonbo/LICENSE
-share/doc/pukonbo/DejaVu-LICENSE
+share/doc/pukonbo/changelog.gz
+share/doc/pukonbo/copyright
 share/icons/hicolor/128x128/apps/pukonbo.png
 share/icons/hicolor/256x256/apps/pukonbo.png
 share/icons/hicolor/32x32/apps/pukonbo.png
 share/icons/hicolor/64x64/apps/pukonbo.png
+share/man/man6/pukonbo-replay.6.gz
 share/man/man6/pukonbo.6.gz
 share/metainfo/$app.metainfo.xml"
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 installed=$(cd "$tmp/prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$(LC_ALL=C sort <<<"$expected")" ] ||
   { diff <(LC_ALL=C sort <<<"$expected") <(echo "$installed") >&2 || true; fail "installed files differ (< expected, > installed)"; }
-[ -x "$tmp/prefix/bin/pukonbo" ] || fail "bin/pukonbo is not executable"
+[ -x "$tmp/prefix/bin/pukonbo" ] && [ -x "$tmp/prefix/bin/pukonbo-replay" ] ||
+  fail "bin/pukonbo or bin/pukonbo-replay is not executable"
 desktop-file-validate "$tmp/prefix/share/applications/$app.desktop" || fail "the installed menu entry does not validate"
 
-# --- The manual page renders without warnings and names the keys.
-zcat "$tmp/prefix/share/man/man6/pukonbo.6.gz" | cmp -s - packaging/pukonbo.6 ||
-  fail "the installed pukonbo.6.gz is not packaging/pukonbo.6 (configure $build again)"
-MANWIDTH=80 man --warnings -l "$tmp/prefix/share/man/man6/pukonbo.6.gz" >"$tmp/man.txt" 2>"$tmp/man.err" ||
-  fail "man cannot render pukonbo.6"
-[ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "pukonbo.6 renders with warnings"; }
-for want in 'PUKONBO(6)' 'KEYS' 'Left, Right, Up, Down'; do
-  grep -qF -- "$want" "$tmp/man.txt" || fail "the rendered manual page lacks '$want'"
+# --- The manual pages render without warnings, within 80 columns; the game's
+# names the keys, the replay tool's its commands.
+for page in pukonbo pukonbo-replay; do
+  gz=$tmp/prefix/share/man/man6/$page.6.gz
+  zcat "$gz" | cmp -s - packaging/$page.6 ||
+    fail "the installed $page.6.gz is not packaging/$page.6 (configure $build again)"
+  MANWIDTH=80 man --warnings -l "$gz" >"$tmp/$page.txt" 2>"$tmp/man.err" || fail "man cannot render $page.6"
+  [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "$page.6 renders with warnings"; }
+  awk 'length > 80 { exit 1 }' "$tmp/$page.txt" || fail "the rendered $page.6 is wider than 80 columns"
 done
-grep -qE '^ +Z +Drop the banana' "$tmp/man.txt" || fail "the rendered manual page does not give the Z key"
-awk 'length > 80 { exit 1 }' "$tmp/man.txt" || fail "the rendered manual page is wider than 80 columns"
+for want in 'PUKONBO(6)' 'KEYS' 'Left, Right, Up, Down' 'pukonbo-replay(6)'; do
+  grep -qF -- "$want" "$tmp/pukonbo.txt" || fail "the rendered pukonbo.6 lacks '$want'"
+done
+grep -qE '^ +Z +Drop the banana' "$tmp/pukonbo.txt" || fail "the rendered manual page does not give the Z key"
+for want in 'PUKONBO-REPLAY(6)' 'pukonbo-replay [SCRIPT]' 'draws R' 'seed N' 'down CODE' 'tick [N]' 'trace on|off'; do
+  grep -qF -- "$want" "$tmp/pukonbo-replay.txt" || fail "the rendered pukonbo-replay.6 lacks '$want'"
+done
+
+# --- copyright: Debian's machine-readable form, with the game's licence and
+# the font's as LICENSE and fonts/DejaVu-LICENSE give them.
+python3 - "$tmp/prefix/share/doc/pukonbo/copyright" LICENSE fonts/DejaVu-LICENSE <<'EOF' || exit 1
+import re, sys
+copyright, game, font = (open(f).read() for f in sys.argv[1:])
+def fail(line):
+    print("40-package: copyright: " + line, file=sys.stderr)
+    sys.exit(1)
+def fields(paragraph):  # {name: value}, continuation lines joined by newlines
+    out, name = {}, None
+    for line in paragraph.split("\n"):
+        if line.startswith(" "):
+            out[name] += "\n" + ("" if line == " ." else line[1:])
+        else:
+            name, _, value = line.partition(":")
+            out[name] = value.strip()
+    return out
+head, *rest = map(fields, copyright.strip("\n").split("\n\n"))
+if head.get("Format") != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+    fail("the first paragraph has no Format of copyright-format 1.0")
+files = {p["Files"]: p["License"] for p in rest if "Files" in p}
+texts = {p["License"].split("\n")[0]: p["License"].split("\n", 1)[1] for p in rest if "Files" not in p}
+if files != {"*": "Expat", "fonts/DejaVuSans-Bold.ttf": "bitstream-vera"}:
+    fail(f"the files' licences are {files}, not Expat for all but the font's bitstream-vera")
+mit = game[game.index("Permission"):game.index("The pictures in")].strip()
+if texts.get("Expat", "").strip() != mit:
+    fail("the Expat text is not LICENSE's")
+vera = re.search(r"^License: bitstream-vera\n((?: .*\n)+)", font, re.M).group(1)
+vera = "\n".join("" if l == " ." else l[1:] for l in vera.rstrip("\n").split("\n"))
+if texts.get("bitstream-vera", "").strip() != vera.strip():
+    fail("the bitstream-vera text is not fonts/DejaVu-LICENSE's")
+EOF
+
+# --- changelog.gz: NEWS as a Debian changelog that dpkg reads, an entry for
+# each of NEWS's, the newest with NEWS's version, date and text.
+zcat "$tmp/prefix/share/doc/pukonbo/changelog.gz" >"$tmp/changelog" || fail "changelog.gz is not gzip"
+newest=$(sed -n -E 's/^Pukonbo ([^ ]+) \(([0-9-]+)\)$/\1 \2/p' NEWS | head -1)
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "${newest% *}" ] ||
+  fail "changelog.gz's newest entry is not version ${newest% *}, NEWS's"
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Date)" = "$(date -u -R -d "${newest#* }")" ] ||
+  fail "changelog.gz's newest entry is not dated ${newest#* }, as NEWS's"
+[ "$(grep -c '^pukonbo (' "$tmp/changelog")" = "$(grep -cE '^Pukonbo [^ ]+ \(' NEWS)" ] ||
+  fail "changelog.gz does not have one entry for each of NEWS's"
+grep -qxF -- "$(grep -m1 '^  - ' NEWS)" "$tmp/changelog" || fail "changelog.gz lacks NEWS's text"
 
 # --- The Debian package: same files under /usr, games section, SDL2 dependencies.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
@@ -83,15 +139,19 @@ deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" packaging/$app.metainfo.xml ||
   fail "the metainfo has no release $version, the version being packaged"
-grep -q "\"Pukonbo $version\"" packaging/pukonbo.6 || fail "pukonbo.6 does not name version $version"
+for page in pukonbo pukonbo-replay; do
+  grep -q "\"Pukonbo $version\"" packaging/$page.6 || fail "$page.6 does not name version $version"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libc6; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = libdecor-0-plugin-1-cairo ] ||
   fail "the package does not recommend libdecor's plug-in, the window frame on Wayland"
+# The same files, the programs in /usr/games where Debian keeps its games'.
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
-[ "$packaged" = "$(LC_ALL=C sort <<<"$expected")" ] ||
-  { diff <(LC_ALL=C sort <<<"$expected") <(echo "$packaged") >&2 || true; fail "packaged files differ (< expected, > packaged)"; }
+in_deb=$(sed 's|^bin/|games/|' <<<"$expected" | LC_ALL=C sort)
+[ "$packaged" = "$in_deb" ] ||
+  { diff <(echo "$in_deb") <(echo "$packaged") >&2 || true; fail "packaged files differ (< expected, > packaged)"; }
 
 echo "package $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"

@@ -41,7 +41,7 @@ for i in 3 5 6 7; do
   [ "$diff" = 0 ] || fail "pukonbo.ico's ${size}x$size image differs from pukonbo-$size.png (run tools/draw-icons.py)"
 done
 python3 tools/draw-icons.py --check || fail "packaging/icons is not as tools/draw-icons.py draws it"
-# The zip: the exe, the README and the licences, no DLL.
+# The zip: the exe, the replay tool, the README and the licences, no DLL.
 zip=build-windows/pukonbo-$version-windows-x86_64.zip
 listing=$(cd "$tmp" && cmake -E tar tf "$OLDPWD/$zip" | grep -v '/$' | LC_ALL=C sort)
 expected="pukonbo-$version/LICENSE.txt
@@ -52,12 +52,37 @@ pukonbo-$version/licences/SDL2_ttf.txt
 pukonbo-$version/licences/freetype-FTL.txt
 pukonbo-$version/licences/freetype.txt
 pukonbo-$version/licences/mingw-w64.txt
+pukonbo-$version/pukonbo-replay.exe
 pukonbo-$version/pukonbo.exe"
 [ "$listing" = "$expected" ] || { diff <(echo "$expected") <(echo "$listing") >&2 || true; fail "the zip's files differ (< expected, > zipped)"; }
 (cd "$tmp" && cmake -E tar xf "$OLDPWD/$zip")
 cmp -s "$tmp/pukonbo-$version/pukonbo.exe" "$exe" || fail "the zip's exe is not $exe"
+replay_exe=$tmp/pukonbo-$version/pukonbo-replay.exe
+cmp -s "$replay_exe" build-windows/pukonbo-replay.exe || fail "the zip's pukonbo-replay.exe is not the one built"
+grep -q 'Subsystem.*(Windows CUI)' <<<"$(x86_64-w64-mingw32-objdump -p "$replay_exe")" ||
+  fail "the zip's pukonbo-replay.exe is not a console program"
 grep -q $'\r$' "$tmp/pukonbo-$version/README.txt" || fail "README.txt does not have CRLF line ends"
 grep -q 'double-click pukonbo.exe' "$tmp/pukonbo-$version/README.txt" || fail "README.txt is not the one for Windows players"
+# The zip's replay tool plays a golden replay under Wine from the unzipped
+# folder alone, as a player would run it from a command prompt.
+cp tests/replays/banana_bus.script "$tmp/pukonbo-$version/game.txt"
+(
+  . tests/xvfb.sh
+  cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
+  mkdir -p "$cache"
+  exec 8>"$cache/wine-session.lock"
+  flock 8
+  start_xvfb
+  export WINEPREFIX
+  WINEPREFIX=$(tests/wine.sh --prefix)
+  trap 'wineserver -k 2>/dev/null; cleanup_xvfb' EXIT
+  tests/wine.sh --make
+  wine_sh=$PWD/tests/wine.sh
+  cd "$tmp/pukonbo-$version"
+  "$wine_sh" pukonbo-replay.exe game.txt </dev/null >"$tmp/replay.jsonl"
+) || fail "the zip's pukonbo-replay.exe failed under Wine"
+cmp -s "$tmp/replay.jsonl" tests/replays/banana_bus.jsonl ||
+  fail "the zip's pukonbo-replay.exe does not play tests/replays/banana_bus.script as expected"
 echo "windows: $exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls"); $zip $(stat -c %s "$zip") bytes"
 t2=$SECONDS
 

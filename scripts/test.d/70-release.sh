@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The release (scripts/release.sh), made twice from two clones of HEAD in two
 # folders of different names, one after the other, the second without the
-# compiler cache: the same files, byte for byte, with no folder of either
-# clone inside them. Every file carries the
-# version of CMakeLists.txt, as NEWS and the metainfo do; the package installs
-# into a scratch root and its game names that version, as the zip's does
-# under Wine; the page archive unpacks to a page that plays in Chromium; the
-# checksums check; a tree with changes or stray files is refused.
+# compiler cache and under umask 077: the same files, byte for byte, with no
+# folder of either clone inside them. Every file carries the
+# version of CMakeLists.txt, as NEWS and the metainfo do; lintian passes the
+# package with no error and no warning; the package unpacks into a scratch
+# root, its game names that version, as the zip's does under Wine, and its
+# replay tool plays a golden replay; its programs carry Debian's hardening;
+# BUILDINFO names what built the release; the page archive unpacks to a page
+# that plays in Chromium; the checksums check; a tree with changes or stray
+# files is refused.
 # The test command makes the native part (source, package, page): the
 # Windows build twice more would cost minutes. RELEASE_FULL=1 makes all five,
 # the zip checked under Wine too (with PUKONBO_WINEPREFIX set, in that prefix
@@ -54,17 +57,18 @@ clone() {
 }
 first=$tmp/first-clone/pukonbo
 second=$tmp/the-second-clone-xyz/pukonbo
-# The second without the compiler cache: a release must not depend on what it holds.
+# The second without the compiler cache, cloned and made under umask 077: a
+# release depends neither on what the cache holds nor on the builder's umask.
 for dir in "$first" "$second"; do
-  clone "$dir"
-  no_cache=()
-  [ "$dir" = "$second" ] && no_cache=(CCACHE_DISABLE=1)
-  (cd "$dir" && env "${no_cache[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
-    { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD"; }
+  mask=022 no_cache=()
+  [ "$dir" = "$second" ] && mask=077 no_cache=(CCACHE_DISABLE=1)
+  (umask $mask && clone "$dir" && cd "$dir" && env "${no_cache[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
+    { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD (umask $mask)"; }
 done
 t1=$SECONDS
 
-expected="SHA256SUMS
+expected="BUILDINFO
+SHA256SUMS
 pukonbo-$version-web.tar.gz
 pukonbo-$version.tar.gz
 pukonbo_${version}_amd64.deb"
@@ -82,6 +86,19 @@ for f in $expected; do
 done
 (cd "$first/dist" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
 dist=$first/dist
+[ "$(cut -c67- "$dist/SHA256SUMS")" = "$(grep -vx SHA256SUMS <<<"$expected")" ] ||
+  fail "dist/SHA256SUMS does not cover every other file of dist/"
+
+# --- BUILDINFO: the commit, and the system, tools and libraries that built it
+for want in "Version: $version" "Commit: $commit" "Source-Date-Epoch: $(git log -1 --format=%ct "$commit")" \
+    "Build-System: $(. /etc/os-release && echo "$PRETTY_NAME")" " CXXFLAGS=" " LDFLAGS=" " g++ " " cmake version " \
+    " emcc " " cmake (= " " emscripten (= " " libsdl2-dev (= " " libsdl2-ttf-dev (= " " libfreetype-dev (= "; do
+  grep -qF -- "$want" "$dist/BUILDINFO" || fail "BUILDINFO lacks '$want'"
+done
+if [ "$native" != 1 ]; then
+  grep -qE '^Windows-Libraries: libsdl2 [^,]+, libsdl2-ttf [^,]+, freetype ' "$dist/BUILDINFO" ||
+    fail "BUILDINFO does not name the Windows libraries' versions"
+fi
 
 # --- The source: HEAD's files under pukonbo-VERSION/, no build output
 mkdir "$tmp/src"
@@ -91,13 +108,37 @@ diff <(git ls-tree -r --name-only "$commit" | LC_ALL=C sort) \
   <(cd "$tmp/src/pukonbo-$version" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >&2 ||
   fail "the source archive's files are not HEAD's (< HEAD, > archive)"
 
-# --- The package: its version, and the game it installs says it
+# --- The package: Debian's checker passes it; its version, and the game it
+# installs says it; its replay tool plays as the golden replays expect.
 deb=$dist/pukonbo_${version}_amd64.deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+# Information tags are allowed; none is given today. Lintian warns that it
+# runs as root (the test command's CI does), which is not about the package.
+lintian --display-info --pedantic --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+  { cat "$tmp/lintian.log" >&2; fail "lintian finds errors or warnings in $(basename "$deb")"; }
+grep -v '^running with root privileges' "$tmp/lintian.log" | grep -E '^[EW]:' >&2 &&
+  fail "lintian finds errors or warnings in $(basename "$deb")"
 dpkg-deb -x "$deb" "$tmp/root"
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tmp/root/usr/bin/pukonbo" --version) ||
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tmp/root/usr/games/pukonbo" --version) ||
   fail "the packaged pukonbo --version failed"
 [ "$out" = "pukonbo $version" ] || fail "the packaged pukonbo --version says '$out', not 'pukonbo $version'"
+"$tmp/root/usr/games/pukonbo-replay" tests/replays/banana_bus.script >"$tmp/replay.jsonl" ||
+  fail "the packaged pukonbo-replay failed"
+cmp -s "$tmp/replay.jsonl" tests/replays/banana_bus.jsonl ||
+  fail "the packaged pukonbo-replay does not play tests/replays/banana_bus.script as expected"
+# Debian's hardening in both programs: full RELRO (read-only relocations
+# bound at start), position-independent, the stack protector and fortified
+# libc calls.
+for program in pukonbo pukonbo-replay; do
+  elf=$tmp/root/usr/games/$program
+  readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO"
+  readelf -dW "$elf" | grep -qE 'BIND_NOW|FLAGS_1.*\bNOW\b' || fail "$program does not bind at start (-z now)"
+  readelf -hW "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
+  symbols=$(nm -D "$elf")
+  grep -qw __stack_chk_fail <<<"$symbols" || fail "$program has no stack protector"
+  grep -qE '__[a-z_]+_chk(@|$)' <<<"$(grep -vw __stack_chk_fail <<<"$symbols")" ||
+    fail "$program calls no fortified libc function"
+done
 
 # --- The page: its version, and it plays in the browser from its folder alone
 mkdir "$tmp/web"
