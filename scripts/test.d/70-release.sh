@@ -62,6 +62,7 @@ second=$tmp/the-second-clone-xyz/pukonbo
 for dir in "$first" "$second"; do
   mask=022 no_cache=()
   [ "$dir" = "$second" ] && mask=077 no_cache=(CCACHE_DISABLE=1)
+  mkdir -p "${dir%/*}"
   (umask $mask && clone "$dir" && cd "$dir" && env "${no_cache[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
     { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD (umask $mask)"; }
 done
