@@ -20,6 +20,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# Every file made here as 0644 or 0755 whatever the builder's umask, as
+# dpkg-buildpackage does: tools such as CPack copy modes from disk.
+umask 022
 say() { echo "release: $*"; }
 fail() { echo "release: $*" >&2; exit 1; }
 

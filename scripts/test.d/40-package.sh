@@ -128,7 +128,8 @@ newest=$(sed -n -E 's/^Pukonbo ([^ ]+) \(([0-9-]+)\)$/\1 \2/p' NEWS | head -1)
 grep -qxF -- "$(grep -m1 '^  - ' NEWS)" "$tmp/changelog" || fail "changelog.gz lacks NEWS's text"
 
 # --- The Debian package: same files under /usr, games section, SDL2 dependencies.
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
+# Made under umask 077, its folders and files must still be open to all.
+(umask 077 && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg") >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log" >&2; fail "cpack -G DEB failed"; }
 debs=("$tmp"/pkg/pukonbo_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single pukonbo_*.deb"
@@ -148,6 +149,9 @@ for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libc6; do
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = libdecor-0-plugin-1-cairo ] ||
   fail "the package does not recommend libdecor's plug-in, the window frame on Wayland"
+modes=$(dpkg-deb -c "$deb" | awk '{ print $1, $6 }' |
+  grep -vE '^(drwxr-xr-x \./usr/(.*/)?|-rwxr-xr-x \./usr/games/pukonbo(-replay)?|-rw-r--r-- \./usr/share/.*[^/])$' || true)
+[ -z "$modes" ] || { echo "$modes" >&2; fail "the package has folders that are not 0755, programs not 0755 or other files not 0644"; }
 # The same files, the programs in /usr/games where Debian keeps its games'.
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
 in_deb=$(sed 's|^bin/|games/|' <<<"$expected" | LC_ALL=C sort)
