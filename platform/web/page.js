@@ -68,8 +68,9 @@
     if (resolution) resolution.removeEventListener("change", watchResolution);
     resolution = matchMedia("(resolution: " + dpr + "dppx)");
     resolution.addEventListener("change", watchResolution);
+    // The same size in CSS pixels may be another factor now.
+    checkFactor();
   }
-  watchResolution();
   touchQuery.addEventListener("change", function () { if (touchQuery.matches) touchMode(true); });
   // After a game the controls give the bar their room (see page.css).
   new MutationObserver(function () { area.classList.toggle("idle", !$("again").hidden); })
@@ -92,10 +93,9 @@
     lineCtx.fillStyle = "rgb(40,36,32)";
     lineCtx.fillText(line, lineX * factor, 12 * factor);
   }
-  function onFieldSize(entries) {
-    const e = entries[0];
-    const box = e.devicePixelContentBoxSize && e.devicePixelContentBoxSize[0];
-    const width = box ? box.inlineSize : Math.round(e.contentRect.width * (window.devicePixelRatio || 1));
+  // The factor of the field as shown: device pixels per field pixel.
+  function checkFactor() {
+    const width = Math.round(field.getBoundingClientRect().width * (window.devicePixelRatio || 1));
     const k = width % W === 0 ? width / W : 1;
     if (k === factor) return;
     factor = k;
@@ -104,13 +104,8 @@
     // The field drawn again: with its line at one, without it above.
     redraw();
   }
-  if (window.ResizeObserver) {
-    try {
-      new ResizeObserver(onFieldSize).observe(field, { box: "device-pixel-content-box" });
-    } catch (e) {
-      new ResizeObserver(onFieldSize).observe(field);
-    }
-  }
+  if (window.ResizeObserver) new ResizeObserver(checkFactor).observe(field);
+  watchResolution();
 
   // --- Fullscreen: the play area alone, field and controls; Esc leaves.
   const fullButton = $("full");

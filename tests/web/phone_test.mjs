@@ -70,9 +70,12 @@ async function fits(page, factor, at) {
 
 // The score line's 3 x 3 blocks of device pixels (one field pixel each at
 // DPR 3), among those the text touches: how many hold more than one colour.
+// The blocks are counted on each of the nine grids the field's pixels may
+// lie on, and the grid with the fewest mixed blocks is the field's.
 async function mixedBlocks(page) {
   const f = await rect(page, '#field');
-  const png = await page.screenshot({ clip: { x: f.x, y: f.y, width: 100, height: 16 } });
+  const x = Math.floor(f.x), y = Math.floor(f.y);
+  const png = await page.screenshot({ clip: { x, y, width: 120, height: 20 } });
   return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -84,17 +87,25 @@ async function mixedBlocks(page) {
     ctx.drawImage(img, 0, 0);
     const d = ctx.getImageData(0, 0, c.width, c.height).data;
     const px = (x, y) => d.slice(4 * (y * c.width + x), 4 * (y * c.width + x) + 3).join();
-    let touched = 0, mixed = 0;
-    for (let by = 0; by + 3 <= c.height; by += 3) {
-      for (let bx = 0; bx + 3 <= c.width; bx += 3) {
-        const colours = new Set();
-        for (let y = by; y < by + 3; ++y) for (let x = bx; x < bx + 3; ++x) colours.add(px(x, y));
-        if (colours.size === 1 && colours.has('198,198,198')) continue;  // the road alone
-        ++touched;
-        if (colours.size > 1) ++mixed;
+    let best = null;
+    for (let oy = 0; oy < 3; ++oy) {
+      for (let ox = 0; ox < 3; ++ox) {
+        let touched = 0, mixed = 0;
+        for (let by = oy; by + 3 <= c.height; by += 3) {
+          for (let bx = ox; bx + 3 <= c.width; bx += 3) {
+            const colours = new Set();
+            for (let y = by; y < by + 3; ++y) for (let x = bx; x < bx + 3; ++x) colours.add(px(x, y));
+            // Only blocks of the line: some ink, none of the page around the field.
+            if (![...colours].some((s) => s.split(',').every((v) => v < 120))) continue;
+            if ([...colours].some((s) => s === '47,44,41' || s === '74,69,65')) continue;
+            ++touched;
+            if (colours.size > 1) ++mixed;
+          }
+        }
+        if (!best || mixed / touched < best.mixed / best.touched) best = { touched, mixed };
       }
     }
-    return { touched, mixed };
+    return best;
   }, png.toString('base64'));
 }
 
@@ -110,7 +121,7 @@ try {
     await tick(page, 2);
     await frames(page);
     const { touched, mixed } = await mixedBlocks(page);
-    assert.ok(touched > 20, `only ${touched} blocks of the line differ from the road`);
+    assert.ok(touched > 20, `only ${touched} blocks of the line hold its ink`);
     assert.ok(mixed / touched > 0.5, `${mixed} of ${touched} blocks mixed: a small line enlarged`);
     console.log(`     DPR 3: ${mixed} of ${touched} blocks of the score line mixed (${(mixed / touched).toFixed(2)})`);
     if (shots) await page.screenshot({ path: `${shots}/score-dpr3-after-full.png` });
