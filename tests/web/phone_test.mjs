@@ -3,7 +3,9 @@
 // scrolling in any state, a finger held across "Play again", a pad the
 // browser does not map, the optional scripts missing, the box described to
 // screen readers, and the best score kept by the browser.
-//   node tests/web/phone_test.mjs SITE_DIR
+//   node tests/web/phone_test.mjs SITE_DIR [SHOTS_DIR]
+// (with SHOTS_DIR: first-paint.png, the phone at 360 x 640 with the scripts
+// held back, and phone-360-after.png, after a game)
 // Ticks are held and run by the test hook on draws of 0 (nothing random
 // fires), so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
@@ -124,7 +126,6 @@ try {
     assert.ok(touched > 20, `only ${touched} blocks of the line hold its ink`);
     assert.ok(mixed / touched > 0.5, `${mixed} of ${touched} blocks mixed: a small line enlarged`);
     console.log(`     DPR 3: ${mixed} of ${touched} blocks of the score line mixed (${(mixed / touched).toFixed(2)})`);
-    if (shots) await page.screenshot({ path: `${shots}/score-dpr3-after-full.png` });
     await context.close();
 
     // At factor 1 the window shows the field's canvas as it is, the line in it.
