@@ -229,7 +229,7 @@ try {
       assert.equal(new URL(m.start_url, manifest.url).href, url);
       // Its identity is its folder: two games on one host are two apps.
       assert.equal(m.id, undefined);
-      if (manifest.manifest?.id) assert.equal(manifest.manifest.id, url);
+      assert.equal(manifest.manifest.id, url);
     } finally {
       await profile.close();
     }
