@@ -195,7 +195,8 @@ void Hold(HeldKeys& held, const HeldKeys& now) {
 // The pads as the browser last sampled them, standard mapping: the D-pad
 // (buttons 12 to 15) and the left stick (axes 0 and 1) are the arrows, the
 // south button (0) is Z. A pad the browser does not map still has its first
-// stick and first button there. A pad gone lets go of what it held.
+// stick and first button there, and its D-pad as axes 6 and 7. A pad gone
+// lets go of what it held.
 void SamplePads() {
   if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
   const int count = emscripten_get_num_gamepads();
@@ -214,6 +215,12 @@ void SamplePads() {
         now.dpad[1] = button(12);
         now.dpad[2] = button(15);
         now.dpad[3] = button(13);
+      } else if (e.numAxes >= 8) {
+        // Unmapped (Firefox on Linux, many pads): the D-pad is axes 6 and 7.
+        now.dpad[0] = e.axis[6] < -0.5;
+        now.dpad[1] = e.axis[7] < -0.5;
+        now.dpad[2] = e.axis[6] > 0.5;
+        now.dpad[3] = e.axis[7] > 0.5;
       }
       now.z = button(0);
       // Any button starts a waiting game, Start and Select too.

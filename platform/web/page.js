@@ -1,6 +1,6 @@
-// The page's side of the game: drawing what the wasm asks for, the dialog,
-// the touch controls, the layout and fit of the field to the window, and the
-// start of the module.
+// The page's side of the game: drawing what the wasm asks for, the score
+// line, the dialog and the best score, the touch controls, and the start of
+// the module. The layout is page.css's.
 "use strict";
 (function () {
   const W = 353, H = 354;
@@ -9,7 +9,7 @@
   const field = $("field"), area = $("area"), over = $("over"), dpad = $("dpad"), banana = $("banana");
   const ctx = field.getContext("2d", { alpha: false });
   const pictures = [];
-  let line = "", lineX = 0, lineY = 0, spoken = "", image = null, back = null, firstFrame = true;
+  let line = "", lineX = 0, lineY = 0, spoken = "", image = null, back = null, sprites = null, firstFrame = true;
   let started = false, stopped = false, waiting = true, pads = 0;
 
   function problem(text) {
@@ -29,79 +29,83 @@
   if (typeof WebAssembly !== "object") {
     problem("This browser cannot run the game: it has no WebAssembly.");
   }
-  // Capture sees a script or font that fails to load; a wasm trap in a
-  // frame reaches the window as an error.
+  // Capture sees a script that fails to load (the game's own stops the page;
+  // install.js and replays.js only cost offline play and replays); a wasm
+  // trap in a frame reaches the window as an error.
   window.addEventListener("error", function (e) {
-    if (e.target instanceof HTMLScriptElement) failed(e.target.src.replace(/.*\//, "") + " did not arrive");
+    if (e.target instanceof HTMLScriptElement) {
+      const name = e.target.src.replace(/.*\//, "");
+      if (name === "pukonbo.js") failed(name + " did not arrive");
+    }
     else if (e.error && typeof WebAssembly === "object" && e.error instanceof WebAssembly.RuntimeError) failed(e.error.message);
   }, true);
 
-  // --- Layout: the field at the largest whole factor of device pixels that
-  // fits beside or above the controls, so every field pixel is a crisp square.
+  // --- Layout: the style sheet lays the page out and sizes the field (so
+  // the first paint is already the last); the page gives it the exact device
+  // pixel ratio, which its list of the usual ones may lack.
+  const root = document.documentElement;
   const touchQuery = matchMedia("(pointer: coarse)");
   function touchMode(on) {
-    if (on === document.documentElement.classList.contains("touch")) return;
-    document.documentElement.classList.toggle("touch", on);
-    fit();
-  }
-  const GAP = 12, PAD = 8, SIDE = 176;
-  function fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === area || document.webkitFullscreenElement === area;
-    const vw = window.innerWidth, vh = window.innerHeight - (full ? 0 : 2 * PAD);
-    const touch = document.documentElement.classList.contains("touch");
-    const size = (e) => [e.offsetWidth, e.offsetHeight];
-    // What the header takes, with its tagline, without it, or hidden.
-    const headers = full ? ["no-header"] : ["", "no-tagline", "no-header"];
-    function headerHeight(kind) {
-      area.classList.remove("no-tagline", "no-header");
-      if (kind) area.classList.add(kind);
-      return kind === "no-header" ? 0 : $("header").offsetHeight;
+    if (on === root.classList.contains("touch")) return;
+    root.classList.toggle("touch", on);
+    // The touch layout is the style sheet's (pointer: coarse) blocks: a
+    // touch on a laptop with a mouse turns them on for good.
+    for (const sheet of document.styleSheets) {
+      let rules;
+      try { rules = sheet.cssRules; } catch (e) { continue; }
+      for (const rule of rules) {
+        const media = rule.media && rule.media.mediaText;
+        if (!media || !media.includes("(pointer: coarse)") || rule.media.length > 1) continue;
+        const rest = media.replace(/\(pointer: coarse\)( and )?/, "");
+        rule.media.appendMedium(rest || "all");
+      }
     }
-    const factor = (w, h) => Math.min((w * dpr) / W, (h * dpr) / H);
-    const layouts = [];
-    for (const kind of headers) {
-      const hh = headerHeight(kind);
-      // Tall: the header above, the controls or the bar under the field.
-      area.className = "tall " + kind;
-      const row = touch ? Math.max(size(dpad)[1], size(banana)[1], size($("bar"))[1]) : size($("bar"))[1];
-      layouts.push({ cls: "tall " + kind, k: factor(vw, vh - row - GAP - (hh ? hh + GAP : 0)) });
-      // Wide: the header and the controls beside the field.
-      area.className = "wide " + kind;
-      area.style.setProperty("--side", SIDE + "px");
-      const left = (hh ? hh + GAP : 0) + (touch ? size(dpad)[1] : 0);
-      const right = size($("bar"))[1] + (touch ? size(banana)[1] + GAP : 0);
-      const fits = Math.max(left, right) <= vh;
-      layouts.push({ cls: "wide " + kind, k: fits ? factor(vw - 2 * (SIDE + GAP) - 2 * PAD, vh) : 0 });
-    }
-    // The largest whole factor; the header only where it costs the field
-    // nothing; the layout that matches the window's shape on a tie.
-    const best = Math.max(...layouts.map((l) => Math.floor(l.k)));
-    const prefer = vw > vh ? "wide" : "tall";
-    let pick = layouts.find((l) => Math.floor(l.k) === best && l.cls.startsWith(prefer)) ||
-               layouts.find((l) => Math.floor(l.k) === best);
-    let k = best;
-    if (best < 1) {  // not even one device pixel a field pixel: shrink it whole rather than cut it
-      pick = layouts.reduce((a, b) => (b.k > a.k ? b : a));
-      k = pick.k;
-    }
-    area.className = pick.cls;
-    field.style.width = (W * k) / dpr + "px";
-    field.style.height = (H * k) / dpr + "px";
   }
   let resolution = null;
   function watchResolution() {
-    if (resolution) resolution.removeEventListener("change", onResolution);
-    resolution = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
-    resolution.addEventListener("change", onResolution);
+    const dpr = window.devicePixelRatio || 1;
+    root.style.setProperty("--dpr", String(dpr));
+    if (resolution) resolution.removeEventListener("change", watchResolution);
+    resolution = matchMedia("(resolution: " + dpr + "dppx)");
+    resolution.addEventListener("change", watchResolution);
+    // The same size in CSS pixels may be another factor now.
+    checkFactor();
   }
-  function onResolution() { watchResolution(); fit(); }
-  watchResolution();
-  window.addEventListener("resize", fit);
-  window.addEventListener("orientationchange", fit);
-  document.addEventListener("fullscreenchange", onFullscreen);
-  document.addEventListener("webkitfullscreenchange", onFullscreen);
   touchQuery.addEventListener("change", function () { if (touchQuery.matches) touchMode(true); });
+  // After a game the controls give the bar their room (see page.css).
+  new MutationObserver(function () { area.classList.toggle("idle", !$("again").hidden); })
+    .observe($("again"), { attributes: true, attributeFilter: ["hidden"] });
+
+  // --- The score line: at a factor above one it is drawn at the device's
+  // pixels, 12 px times the factor, on a canvas of its own over the field's
+  // top (redrawn only when it changes); at one it is drawn into the field.
+  const lineCanvas = $("line"), lineCtx = lineCanvas.getContext("2d");
+  const kLineRows = 20;  // field rows under the line's top that it may cover
+  let factor = 1;
+  function drawLine() {
+    if (factor < 2) return;
+    lineCanvas.width = W * factor;  // also clears it
+    lineCanvas.height = kLineRows * factor;
+    lineCanvas.style.top = (lineY / H) * 100 + "%";
+    lineCanvas.style.height = (kLineRows / H) * 100 + "%";
+    if (!line) return;
+    lineCtx.font = 12 * factor + "px PukonboSans";
+    lineCtx.fillStyle = "rgb(40,36,32)";
+    lineCtx.fillText(line, lineX * factor, 12 * factor);
+  }
+  // The factor of the field as shown: device pixels per field pixel.
+  function checkFactor() {
+    const width = Math.round(field.getBoundingClientRect().width * (window.devicePixelRatio || 1));
+    const k = width % W === 0 ? width / W : 1;
+    if (k === factor) return;
+    factor = k;
+    lineCanvas.hidden = factor < 2;
+    drawLine();
+    // The field drawn again: with its line at one, without it above.
+    redraw();
+  }
+  if (window.ResizeObserver) new ResizeObserver(checkFactor).observe(field);
+  watchResolution();
 
   // --- Fullscreen: the play area alone, field and controls; Esc leaves.
   const fullButton = $("full");
@@ -110,8 +114,9 @@
   function onFullscreen() {
     const full = !!(document.fullscreenElement || document.webkitFullscreenElement);
     fullButton.textContent = full ? "Leave full screen" : "Full screen";
-    fit();
   }
+  document.addEventListener("fullscreenchange", onFullscreen);
+  document.addEventListener("webkitfullscreenchange", onFullscreen);
   fullButton.addEventListener("click", function () {
     if (document.fullscreenElement || document.webkitFullscreenElement) {
       (document.exitFullscreen || document.webkitExitFullscreen).call(document);
@@ -125,7 +130,7 @@
 
   // --- Drawing.
   function text() {
-    if (!line) return;
+    if (!line || factor >= 2) return;
     ctx.fillStyle = "rgb(40,36,32)";
     ctx.fillText(line, lineX, lineY + 12);
   }
@@ -146,6 +151,15 @@
       if (p) c.drawImage(p, list[i], list[i + 1]);
     }
   }
+  // The last frame again, for a new factor: its line in it or over it.
+  function redraw() {
+    if (image) ctx.putImageData(image, 0, 0);
+    else if (sprites) {
+      if (back) ctx.drawImage(back, 0, 0);
+      drawList(ctx, sprites);
+    } else return;
+    text();
+  }
   function frameDrawn() {
     if (!firstFrame) return;
     firstFrame = false;
@@ -162,6 +176,7 @@
       line = s; lineX = x; lineY = y;
       // The score for screen readers, said only when it changes.
       if (s && s !== spoken) $("score").textContent = spoken = s;
+      drawLine();
     },
     // The town that never moves, drawn once into its own canvas.
     drawBack(list, r, g, b) {
@@ -176,6 +191,7 @@
       drawList(c, list);
     },
     drawSprites(list) {
+      sprites = list.slice();
       if (back) ctx.drawImage(back, 0, 0);
       drawList(ctx, list);
       text();
@@ -194,7 +210,11 @@
       $("over-title").textContent = title;
       $("over-text").textContent = message;
       $("final").textContent = "Game over. " + message;
-      release(true);
+      const score = Number((/-?\d+/.exec(message) || [""])[0]);
+      // A replay's score is not the player's.
+      const best = bestScore(Module.replays && Module.replays.playing() ? null : score);
+      $("best").textContent = best === null ? "" : "Best " + best;
+      $("best").hidden = best === null;
       queueMicrotask(function () { if (!over.open) over.showModal(); });
     },
     begun() { waiting = false; waitingLine(); },
@@ -205,17 +225,42 @@
       else if (!$("again").hidden) $("play").click();
     },
   };
+  // The best score, kept by the browser; null where it keeps nothing
+  // (storage refused, as in private windows): the page plays on without it.
+  const kBestKey = "pukonbo-best " + new URL("./", location.href).pathname;
+  function bestScore(score) {
+    try {
+      const kept = localStorage.getItem(kBestKey);
+      let best = kept !== null && /^\d+$/.test(kept) ? Number(kept) : null;
+      if (score !== null && Number.isSafeInteger(score) && (best === null || score > best)) {
+        localStorage.setItem(kBestKey, String(score));
+        best = score;
+      }
+      return best;
+    } catch (e) {
+      return null;
+    }
+  }
   // OK (or Esc) closes the box; the game is over, and the page offers another.
   over.addEventListener("close", function () {
     $("keys").hidden = true;
     $("again").hidden = false;
     $("play").focus();
   });
+  // A tap while another finger holds the D-pad is no click: the touch itself
+  // plays again.
+  $("play").addEventListener("touchend", function (e) {
+    const t = e.changedTouches[0];
+    if (!t || !this.contains(document.elementFromPoint(t.clientX, t.clientY))) return;
+    if (e.cancelable) e.preventDefault();
+    this.click();
+  });
   $("play").addEventListener("click", function () {
     $("again").hidden = true;
     $("keys").hidden = false;
     field.focus();
     Module._pk_new_game();
+    resend();
   });
   field.addEventListener("mousedown", function (e) {
     e.preventDefault();
@@ -234,7 +279,7 @@
     const u = (f.x - r.left) / r.width, v = (f.y - r.top) / r.height;
     return (u < 1 / 3 ? 1 : 0) | (v < 1 / 3 ? 2 : 0) | (u >= 2 / 3 ? 4 : 0) | (v >= 2 / 3 ? 8 : 0);
   }
-  function send(quiet) {
+  function send() {
     let mask = 0;
     for (const f of fingers.values()) mask |= f.on === "dpad" ? cell(f) : 16;
     ["left", "up", "right", "down"].forEach(function (name, i) {
@@ -243,12 +288,16 @@
     banana.classList.toggle("on", (mask & 16) !== 0);
     if (mask === sent || !started) return;
     sent = mask;
-    if (!quiet) Module._pk_touch(mask);
+    Module._pk_touch(mask);
   }
-  // Lets go of every finger; quiet: without a word to the game (it is over).
-  function release(quiet) {
+  function release() {
     fingers.clear();
-    send(quiet);
+    send();
+  }
+  // A new game holds nothing: what the fingers still hold is pressed anew.
+  function resend() {
+    sent = 0;
+    send();
   }
   function onTouch(e) {
     touchMode(true);
@@ -297,10 +346,8 @@
   });
   document.addEventListener("visibilitychange", function () { if (document.hidden) release(); });
 
-  fit();
   field.focus();
   ctx.font = "12px PukonboSans";
-  document.fonts.load(ctx.font).finally(fit);
 
   window.Module = {
     page: page,
@@ -309,7 +356,6 @@
       // The score line waits for its font, so the first frame is already right.
       document.fonts.load(ctx.font).finally(function () {
         ctx.font = "12px PukonboSans";
-        fit();
         if (stopped) return;
         Module._pk_start(params.get("draw") === "canvas" ? 0 : 1, params.get("test") === "hold" ? 1 : 0);
         started = true;

@@ -9,14 +9,20 @@
   let ready = false;
 
   function note(text) {
-    $("replay-note").textContent = text;
-    $("replay-note").hidden = !text;
+    const n = $("replay-note");
+    n.textContent = text;
+    // Shown anew (its fading starts again) for every note.
+    n.hidden = true;
+    void n.offsetWidth;
+    n.hidden = !text;
   }
   // 0: a game played here; 1: a replay plays; 2: a replay has run out.
   const state = () => (ready ? Module._pk_replay_state() : 0);
   function buttons() {
     $("save").disabled = !ready || state() !== 0;
     $("open").disabled = !ready;
+    // The touch controls have nothing to do while a replay plays (page.css).
+    $("area").classList.toggle("replay", state() !== 0);
   }
 
   // --- Saving: named by the local date and time and the score.
@@ -97,6 +103,10 @@
 
   Module.replays = {
     bytes: null,
+    // Whether the game on the field is a replay's.
+    playing() {
+      return state() !== 0;
+    },
     // Called by page.js once the game has started.
     started() {
       ready = true;
@@ -106,6 +116,7 @@
     out() {
       note("The replay has ended before the game did.");
       $("final").textContent = "Replay over.";
+      $("best").hidden = true;
       $("keys").hidden = true;
       $("again").hidden = false;
       buttons();

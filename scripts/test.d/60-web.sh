@@ -17,6 +17,7 @@ fi
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node tests/web/page_test.mjs build-web build/pukonbo-replay
 node tests/web/input_test.mjs build-web
+node tests/web/phone_test.mjs build-web
 node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
 # The page benchmark, short, so that it keeps working; it asserts no speed.

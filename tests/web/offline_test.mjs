@@ -162,6 +162,31 @@ try {
     await context.setOffline(false);
   });
 
+  await check('a browser without Response.json (Safari 16) loads the page again, online and offline', async () => {
+    // A copy of the site whose worker runs where Response.json is missing.
+    const dir = path.join(scratch, 'no-response-json');
+    fs.cpSync(site, dir, { recursive: true });
+    const sw = path.join(dir, 'sw.js');
+    fs.writeFileSync(sw, 'delete Response.json;\n' + fs.readFileSync(sw, 'utf8'));
+    roots['/old/'] = dir;
+    const p = await context.newPage();
+    watch(p, problems, { requests: false });
+    const errors = [];
+    p.on('requestfailed', (r) => errors.push(`${r.url()}: ${r.failure()?.errorText}`));
+    await p.goto(`${base}/old/`);
+    await drawn(p);
+    await active(p);
+    await p.reload();
+    await drawn(p);
+    assert.equal(await p.evaluate(() => navigator.serviceWorker.controller !== null), true, 'no worker answered');
+    await context.setOffline(true);
+    await p.reload();
+    await drawn(p);
+    await context.setOffline(false);
+    assert.deepEqual(errors, []);
+    await p.close();
+  });
+
   await check('no content-policy violation while loading and playing', async () => {
     const play = await context.newPage();
     watch(play, problems, { requests: false });
@@ -202,6 +227,9 @@ try {
       assert.deepEqual([m.name, m.short_name, m.display, m.theme_color, m.background_color],
         ['Pukonbo', 'Pukonbo', 'standalone', '#2f2c29', '#2f2c29']);
       assert.equal(new URL(m.start_url, manifest.url).href, url);
+      // Its identity is its folder: two games on one host are two apps.
+      assert.equal(m.id, undefined);
+      assert.equal(manifest.manifest.id, url);
     } finally {
       await profile.close();
     }
