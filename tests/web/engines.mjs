@@ -26,6 +26,17 @@ const kViewport = { width: 1024, height: 768 };
 const kLaunchMs = 180000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The Xvfb and the WebDriver started here never outlive the test, however it ends.
+const children = new Set();
+process.on('exit', () => {
+  for (const child of children) child.kill();
+});
+function start(command, args, options) {
+  const child = spawn(command, args, options);
+  children.add(child);
+  child.once('exit', () => children.delete(child));
+  return child;
+}
 // The call of fn with args, as source for any engine.
 const call = (fn, args) => `(${fn})(...${JSON.stringify(args)})`;
 
@@ -237,7 +248,7 @@ async function launchFirefox() {
 // A private Xvfb on a display it picks itself (-displayfd), so that two
 // tests on one machine never share one.
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-noreset', '-screen', '0', '1280x1024x24'], {
+  const xvfb = start('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-noreset', '-screen', '0', '1280x1024x24'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   let err = '';
@@ -281,7 +292,7 @@ async function launchWebKit() {
   try {
     const port = await freePort();
     let log = '';
-    driver = spawn(process.env.WEBKIT_DRIVER || 'WebKitWebDriver', [`--port=${port}`], {
+    driver = start(process.env.WEBKIT_DRIVER || 'WebKitWebDriver', [`--port=${port}`], {
       // No session bus and no accessibility bus: a browser that launched
       // its own would join our display and outlive the test.
       env: { ...process.env, DISPLAY: xvfb.display, WAYLAND_DISPLAY: '',
@@ -374,9 +385,18 @@ async function launchWebKit() {
   }
 }
 
-// Starts one of kEngines.
-export function launchEngine(name) {
+// Starts one of kEngines; a second time if the first start fails (a port
+// taken in between, a launch that timed out on a loaded machine).
+export async function launchEngine(name) {
   const launch = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[name];
   if (!launch) throw new Error(`no engine "${name}" (one of ${kEngines.join(', ')})`);
-  return launch();
+  try {
+    return await launch();
+  } catch (first) {
+    try {
+      return await launch();
+    } catch (e) {
+      throw new Error(`${e.message} (and the first time: ${first.message})`);
+    }
+  }
 }
