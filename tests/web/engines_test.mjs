@@ -63,6 +63,7 @@ async function run(name) {
   const problems = [];  // what the watcher saw, page by page
   const violations = [];
   const C = (what) => `${name}: ${what}`;
+  let loaded = false;
 
   const waitFor = async (what, fn, ...args) => {
     for (const deadline = Date.now() + kWaitMs; ; await sleep(50)) {
@@ -81,7 +82,13 @@ async function run(name) {
   const open = async (query) => {
     await collect();
     await d.goto(`${server.base}/?${query}`);
-    await waitFor('the game starts', () => window.pukonboTest !== undefined && !document.getElementById('open').disabled);
+    // Started, or a failure said on the page.
+    const said = await waitFor('the game starts', () => {
+      const problem = document.getElementById('problem');
+      if (problem && !problem.hidden) return problem.textContent;
+      return window.pukonboTest !== undefined && !document.getElementById('open').disabled;
+    });
+    if (said !== true) assert.fail(`the game did not start; the page says: ${said}`);
   };
   const state = () => d.evaluate(() => pukonboTest.state());
   const tick = (n) => d.evaluate((n) => pukonboTest.tick(n), n);
@@ -91,7 +98,8 @@ async function run(name) {
       (n) =>
         new Promise((resolve, reject) => {
           const timer = setTimeout(() => reject(new Error(`fewer than ${n} animation frames in 120 s`)), 120000);
-          const next = () => (--n > 0 ? requestAnimationFrame(next) : (clearTimeout(timer), resolve()));
+          let left = n;
+          const next = () => (--left > 0 ? requestAnimationFrame(next) : (clearTimeout(timer), resolve()));
           requestAnimationFrame(next);
         }),
       n,
@@ -128,8 +136,14 @@ async function run(name) {
           getComputedStyle(document.body).backgroundColor]),
         ['field', true, 'rgb(47, 44, 41)'],
       );
-      assert.deepEqual(await d.evaluate(() => pukonboWatch.problems), []);
+      assert.deepEqual([...d.problems, ...(await d.evaluate(() => pukonboWatch.problems))], []);
+      loaded = true;
     });
+    // Without a page, every other check would only wait out its time.
+    if (!loaded) {
+      console.log(`     ${name}: the page did not load; its other checks are not run`);
+      return;
+    }
 
     await check(C('waits for the first input: no tick before it'), async () => {
       await frames(30);
