@@ -4,7 +4,8 @@
 # (the page test with the native pukonbo-replay that scripts/test.sh built, and
 # the inputs and layout test: touch, gamepad, keys, viewports, failures; the
 # replay test: a window recording played in the page, a page recording saved
-# and replayed headless, bad files; the offline and install test).
+# and replayed headless, bad files; the offline and install test), then the
+# checks shared by Chromium, Firefox ESR and WebKitGTK (tests/web/engines_test.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh build >/dev/null
@@ -20,6 +21,7 @@ node tests/web/input_test.mjs build-web
 node tests/web/phone_test.mjs build-web
 node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
+node tests/web/engines_test.mjs build-web build/pukonbo-replay
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
 for figure in "page weight, gzipped" "first frame from navigation" "renderer task time" \
