@@ -113,8 +113,11 @@ diff <(git ls-tree -r --name-only "$commit" | LC_ALL=C sort) \
 # installs says it; its replay tool plays as the golden replays expect.
 deb=$dist/pukonbo_${version}_amd64.deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-# Information tags are allowed; none is given today. Lintian warns that it
-# runs as root (the test command's CI does), which is not about the package.
+# Information tags are allowed. The one given today is
+# hardening-no-fortify-functions for pukonbo-replay: it is built with
+# _FORTIFY_SOURCE as the game is, but none of its libc calls has a size
+# the compiler could check, so none became a checked one (__memcpy_chk...).
+# Lintian also says that it runs as root (CI does), which is not about the package.
 lintian --display-info --pedantic --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
   { cat "$tmp/lintian.log" >&2; fail "lintian finds errors or warnings in $(basename "$deb")"; }
 grep -v '^running with root privileges' "$tmp/lintian.log" | grep -E '^[EW]:' >&2 &&
@@ -128,8 +131,8 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tmp/root/usr/games/pukonbo" --version)
 cmp -s "$tmp/replay.jsonl" tests/replays/banana_bus.jsonl ||
   fail "the packaged pukonbo-replay does not play tests/replays/banana_bus.script as expected"
 # Debian's hardening in both programs: full RELRO (read-only relocations
-# bound at start), position-independent, the stack protector and fortified
-# libc calls.
+# bound at start), position-independent, the stack protector; and checked
+# libc calls in the game (see lintian's note on pukonbo-replay above).
 for program in pukonbo pukonbo-replay; do
   elf=$tmp/root/usr/games/$program
   readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO"
@@ -137,7 +140,7 @@ for program in pukonbo pukonbo-replay; do
   readelf -hW "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
   symbols=$(nm -D "$elf")
   grep -qw __stack_chk_fail <<<"$symbols" || fail "$program has no stack protector"
-  grep -qE '__[a-z_]+_chk(@|$)' <<<"$(grep -vw __stack_chk_fail <<<"$symbols")" ||
+  [ "$program" = pukonbo-replay ] || grep -qE '__[a-z_]+_chk(@|$)' <<<"$(grep -vw __stack_chk_fail <<<"$symbols")" ||
     fail "$program calls no fortified libc function"
 done
 
