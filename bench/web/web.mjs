@@ -121,11 +121,19 @@ try {
   }
   console.log(`first frame from navigation, ms: ${span(first, 1)}; floor page ${span(floorFirst, 1)};` +
     ` game / floor ${span(first.map((g, i) => g / floorFirst[i]), 2)}`);
-  // What the first frame needs: the page, its style, font, scripts and the
-  // game's wasm; not the replay reader, the icons, the manifest or the worker.
-  const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'replays.js', 'pukonbo.js', 'pukonbo.wasm'];
-  const neededBytes = needed.reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length, 0);
-  console.log(`first frame's files, gzipped: ${(neededBytes / 1024).toFixed(1)} KiB (${neededBytes} B: ${needed.join(', ')})`);
+  // What the first frame needs: the page, its style sheet and font, its
+  // script, the game's loader and wasm; beside them the page loads the
+  // replay buttons' script and the worker's registration, which it does not
+  // wait for. The replay reader, the icons, the manifest and the worker come
+  // later or never.
+  const gzipped = (f) => (fs.existsSync(path.join(site, f))
+    ? zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length : 0);
+  const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
+  const beside = ['replays.js', 'install.js'];
+  const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
+  const besideBytes = beside.reduce((n, f) => n + gzipped(f), 0);
+  console.log(`first frame's files, gzipped: ${(neededBytes / 1024).toFixed(1)} KiB (${neededBytes} B: ` +
+    `${needed.join(', ')}); goal <= 40 KiB; loaded beside them: ${besideBytes} B (${beside.join(', ')})`);
 
   // --- Key to canvas: a key's time stamp to the first animation frame whose
   // canvas shows the hero changed, in fresh pages ----------------------------
