@@ -112,7 +112,15 @@ double FromBits(std::uint64_t bits) {
 // double by exact arithmetic: false when that is zero or too large.
 bool Slow(const std::string& digits, long long e, double& value) {
   Big num(0), den(1);
-  for (const char c : digits) num.MulAdd(10, static_cast<std::uint32_t>(c - '0'));
+  // Nine digits at a time.
+  for (std::size_t at = 0; at < digits.size(); at += 9) {
+    std::uint32_t chunk = 0, scale = 1;
+    for (std::size_t i = at; i < digits.size() && i < at + 9; ++i) {
+      chunk = 10 * chunk + static_cast<std::uint32_t>(digits[i] - '0');
+      scale *= 10;
+    }
+    num.MulAdd(scale, chunk);
+  }
   if (e >= 0) {
     num.TimesPow10(e);
   } else {
