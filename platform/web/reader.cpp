@@ -56,7 +56,4 @@ EMSCRIPTEN_KEEPALIVE const char* pk_reader_read() {
 EMSCRIPTEN_KEEPALIVE const char* pk_reader_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE int pk_reader_output_size() { return static_cast<int>(output.size()); }
 
-// The page has taken the commands: their memory goes back.
-EMSCRIPTEN_KEEPALIVE void pk_reader_done() { output = std::string(); }
-
 }  // extern "C"

@@ -42,11 +42,16 @@
   // --- Opening: read whole by the game's own script reader before anything
   // starts. The reader is a module of its own (reader.js, reader.wasm),
   // fetched when a replay is first opened, never with the page.
-  let reader = null;
+  let reader = null, failures = 0;
   function loadReader() {
     if (!reader) {
-      reader = import("./reader.js").then(function (m) { return m.default(); });
-      reader.catch(function () { reader = null; });  // the next try fetches it again
+      // A module that failed to arrive stays failed under its address: the
+      // next try asks for it under another.
+      reader = import(failures ? "./reader.js?try=" + failures : "./reader.js");
+      reader.catch(function () {
+        reader = null;
+        ++failures;
+      });
     }
     return reader;
   }
@@ -54,7 +59,9 @@
   async function commandsOf(bytes) {
     let r;
     try {
-      r = await loadReader();
+      // A reader of its own for each file: its memory, grown for a large
+      // file, goes with it.
+      r = await (await loadReader()).default();
     } catch (e) {
       throw new Error("cannot read it: the replay reader did not arrive. Check the connection and try again");
     }
@@ -63,7 +70,6 @@
     if (error) throw new Error(error);
     const at = r._pk_reader_output();
     const commands = r.HEAPU8.slice(at, at + r._pk_reader_output_size());
-    r._pk_reader_done();
     return commands;
   }
   async function open(file) {
