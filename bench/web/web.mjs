@@ -1,4 +1,5 @@
-// The page benchmark: page weight, first frame, renderer CPU per second of
+// The page benchmark: page weight, first frame (the game's and the floor
+// page's), key-to-canvas latency, renderer CPU per second of
 // play against the floor page, and ticks per second (also on an emulated
 // phone at 4x CPU throttling, game and floor), in Debian's headless
 // Chromium on loopback. Prints figures; asserts nothing about speed.
