@@ -7,7 +7,8 @@
 #   options: --pairs N --seconds S --build DIR
 #
 # Prints, for the game and the floor, the median [min, max] of each figure,
-# then the game / floor ratios pair by pair, then ns per tick (Google
+# then the game / floor ratios pair by pair, the key-to-screen latency on
+# X11 (60 fresh games, 10 when short), then ns per tick (Google
 # Benchmark) and instructions per tick (callgrind). It asserts nothing about
 # speed: the machine may be shared.
 set -euo pipefail
@@ -35,6 +36,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target pukonbo-measure pukonbo-floor pukonbo-tick-bench pukonbo-replay \
   >/dev/null
+# The key-to-screen helper needs the X11 part (-DPUKONBO_X11=ON); without it
+# that figure is left out.
+cmake --build "$build" --target pukonbo pukonbo-key-to-screen >/dev/null 2>&1 || true
 game="$build/bench/pukonbo-measure"
 floor="$build/bench/pukonbo-floor"
 
@@ -100,6 +104,17 @@ for pair in $(seq "$pairs"); do
   run_one game "$pair" "$game"
   run_one floor "$pair" "$floor"
 done
+
+# Key to screen: an XTest press to the first changed pixel of the hero, in
+# fresh games of the shipped game, on the same Xvfb.
+key_games=60
+[ "$short" = 1 ] && key_games=10
+if [ -x "$build/bench/pukonbo-key-to-screen" ]; then
+  HOME="$work" "$build/bench/pukonbo-key-to-screen" --games "$key_games" "$build/pukonbo" >"$work/key-to-screen" ||
+    echo "X11 key to screen: not measured" >"$work/key-to-screen"
+else
+  echo "X11 key to screen: not measured (no pukonbo-key-to-screen: built without X11)" >"$work/key-to-screen"
+fi
 
 # The same pairs on Wayland: a weston nested in the same Xvfb, the programs
 # with no DISPLAY, so SDL draws through EGL as on a Wayland desktop.
@@ -170,6 +185,8 @@ END {
 kill "$xpid" && wait "$xpid" 2>/dev/null || true
 xpid=""
 summary x11
+echo
+cat "$work/key-to-screen"
 [ -f "$work/runs-wayland" ] && summary wayland
 
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -6,9 +6,11 @@
 #   bench/web.sh --short    1 round, 2 s per page: only checks that it all runs
 #   options: --pairs N --seconds S
 #
-# Prints the page weight, the first frame, renderer CPU per second of play for
-# both renderers and the floor with the ratios, and ticks per second, also on
-# an emulated phone with its CPU slowed four times. It
+# Prints the page weight and what the first frame needs of it, the first
+# frame beside the floor page's, key-to-canvas latency (mean, p95, max) beside
+# the limit of the frame, renderer CPU per second of play for both renderers
+# and the floor with the ratios, and ticks per second, also on an emulated
+# phone with its CPU slowed four times. It
 # asserts nothing about speed: the machine may be shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,14 +1,14 @@
 // The script reader. It throws nothing and needs no floating-point
-// from_chars, so the page (no exceptions, emscripten's libc++) reads
-// scripts with it too.
+// from_chars or strtod, so the page (no exceptions, emscripten's libc++)
+// reads scripts with it too, in little code.
 #include "replay/script.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <version>
+
+#include "replay/decimal.h"
 
 namespace pukonbo {
 namespace {
@@ -124,29 +124,11 @@ class LineReader {
     const bool shape = word.find_first_not_of("0123456789.") == std::string_view::npos &&
                        word.find_first_of("0123456789") != std::string_view::npos &&
                        word.find('.') == word.rfind('.');
-    if (shape && Decimal(word, r)) {
+    if (shape && ReadDecimal(word, r)) {
       if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
       return true;
     }
     return Bad("draw '" + Shown(word) + "' is not a decimal number");
-  }
-
-  // Digits and one point to the nearest double, the whole word or false.
-  static bool Decimal(std::string_view word, double& r) {
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    auto [end, ec] =
-        std::from_chars(word.data(), word.data() + word.size(), r, std::chars_format::fixed);
-    return ec == std::errc() && end == word.data() + word.size();
-#else
-    // emscripten's libc++ has no floating-point from_chars. Its strtod
-    // (musl's) rounds to nearest as well; the word is only digits and a
-    // point, which every locale the game runs in reads the same.
-    const std::string text(word);
-    char* end = nullptr;
-    errno = 0;
-    r = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && errno == 0;
-#endif
   }
 
   std::string& reason_;

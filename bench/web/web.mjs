@@ -1,4 +1,5 @@
-// The page benchmark: page weight, first frame, renderer CPU per second of
+// The page benchmark: page weight, first frame (the game's and the floor
+// page's), key-to-canvas latency, renderer CPU per second of
 // play against the floor page, and ticks per second (also on an emulated
 // phone at 4x CPU throttling, game and floor), in Debian's headless
 // Chromium on loopback. Prints figures; asserts nothing about speed.
@@ -92,11 +93,11 @@ console.log(`load before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 
 try {
   // --- First frame: navigation start to the first drawn field ---------------
-  const first = [];
-  for (let i = 0; i <= 2 * pairs; ++i) {
+  // The game's and the floor page's, load by load in turn.
+  async function firstFrame(url) {
     const context = await browser.newContext();
     const page = await context.newPage();
-    await page.goto(base + '/');
+    await page.goto(url);
     const ms = await page.evaluate(
       () =>
         new Promise((resolve) => {
@@ -108,10 +109,86 @@ try {
           look();
         }),
     );
-    if (i > 0) first.push(ms);  // the first load also warms Chromium's own caches
+    await context.close();
+    return ms;
+  }
+  const first = [], floorFirst = [];
+  for (let i = 0; i <= 2 * pairs; ++i) {
+    const game = await firstFrame(base + '/');
+    const floor = await firstFrame(base + '/floor/floor.html');
+    if (i === 0) continue;  // the first loads also warm Chromium's own caches
+    first.push(game);
+    floorFirst.push(floor);
+  }
+  console.log(`first frame from navigation, ms: ${span(first, 1)}; floor page ${span(floorFirst, 1)};` +
+    ` game / floor ${span(first.map((g, i) => g / floorFirst[i]), 2)}`);
+  // What the first frame needs: the page, its style sheet and font, its
+  // script, the game's loader and wasm; beside them the page loads the
+  // replay buttons' script and the worker's registration, which it does not
+  // wait for. The replay reader, the icons, the manifest and the worker come
+  // later or never.
+  const gzipped = (f) => (fs.existsSync(path.join(site, f))
+    ? zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length : 0);
+  const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
+  const beside = ['replays.js', 'install.js'];
+  const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
+  const besideBytes = beside.reduce((n, f) => n + gzipped(f), 0);
+  console.log(`first frame's files, gzipped: ${(neededBytes / 1024).toFixed(1)} KiB (${neededBytes} B: ` +
+    `${needed.join(', ')}); goal <= 40 KiB; loaded beside them: ${besideBytes} B (${beside.join(', ')})`);
+
+  // --- Key to canvas: a key's time stamp to the first animation frame whose
+  // canvas shows the hero changed, in fresh pages ----------------------------
+  const latencies = [], frameMs = [];
+  const keyPages = Math.max(3, 5 * pairs);
+  const arrows = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
+  for (let i = 0; i < keyPages; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
+    const page = await context.newPage();
+    await page.goto(base + '/?test');
+    await page.waitForFunction(() => window.pukonboTest !== undefined);
+    await page.evaluate(() => pukonboTest.seed(-1));
+    await page.keyboard.press('x');  // starts the game; the hero stays as he is
+    await page.waitForTimeout(300 + Math.random() * 100);
+    // Watches the hero's square from an animation frame callback queued
+    // after the game's, so it sees each frame as the game left it.
+    await page.evaluate(() => {
+      const s = pukonboTest.state().sprites.zumika0;
+      const ctx = document.getElementById('field').getContext('2d');
+      const hero = () => ctx.getImageData(s.x, s.y, 32, 32).data.join();
+      const before = hero();
+      let key = -1, last = 0;
+      const gaps = [];
+      window.keyToCanvas = new Promise((resolve) => {
+        document.addEventListener('keydown', (e) => { if (key < 0) key = e.timeStamp; }, { capture: true });
+        const frame = (t) => {
+          if (last) gaps.push(t - last);
+          last = t;
+          if (key >= 0 && hero() !== before) {
+            gaps.sort((a, b) => a - b);
+            resolve([performance.now() - key, gaps[gaps.length >> 1]]);
+          } else {
+            requestAnimationFrame(frame);
+          }
+        };
+        requestAnimationFrame(frame);
+      });
+    });
+    await page.waitForTimeout(50 + Math.random() * 50);
+    const arrow = arrows[i % 4];
+    await page.keyboard.down(arrow);
+    const [ms, gap] = await page.evaluate(() => window.keyToCanvas);
+    await page.keyboard.up(arrow);
+    latencies.push(ms);
+    frameMs.push(gap);
     await context.close();
   }
-  console.log(`first frame from navigation, ms: ${span(first, 1)}`);
+  latencies.sort((a, b) => a - b);
+  const mean = latencies.reduce((a, b) => a + b, 0) / latencies.length;
+  const p95 = latencies[Math.ceil(0.95 * latencies.length) - 1];
+  const frame = median(frameMs);
+  console.log(`key to canvas, ms (${latencies.length} fresh pages): mean ${mean.toFixed(1)}, p95 ${p95.toFixed(1)},` +
+    ` max ${latencies[latencies.length - 1].toFixed(1)}; limit of the frame (${frame.toFixed(1)} ms):` +
+    ` mean ${(frame / 2).toFixed(1)}, max ${frame.toFixed(1)}; goal mean <= 9, p95 <= 17`);
 
   // --- CPU per second of play, and ticks ------------------------------------
   // Renderer main-thread task time (CDP Performance.getMetrics TaskDuration)

@@ -14,6 +14,7 @@
 
 #include "game/form1.h"
 #include "platform/repeat.h"
+#include "platform/web/frame_clock.h"
 #include "platform/web/replays.h"
 #include "platform/web/state_line.h"
 #include "platform/web/web.h"
@@ -28,21 +29,18 @@ void pk_pad_ok();
 namespace pukonbo {
 namespace {
 
-constexpr double kTickMs = 1000.0 / 64;
-constexpr int kMostTicksPerFrame = 4;
 constexpr int kMostPads = 4;
 
 struct Game {
   WebPlatform platform;
   std::optional<Form1> form;
   long long ticks = 0;
-  double last_frame = 0;  // 0: no frame yet since the start or since the tab came back
-  double owed = 0;        // milliseconds of ticks due
-  bool held = false;      // ticks only on the test hook's call
-  bool waiting = true;    // no tick before the player's first key, tap or button
-  bool ticking = false;   // inside a tick: nothing the page does reaches the rules
-  bool arrows[4] = {};    // held arrow keys, 37 to 40
-  HeldKeys touch;         // the touch controls
+  FrameClock clock;
+  bool held = false;     // ticks only on the test hook's call
+  bool waiting = true;   // no tick before the player's first key, tap or button
+  bool ticking = false;  // inside a tick: nothing the page does reaches the rules
+  bool arrows[4] = {};   // held arrow keys, 37 to 40
+  HeldKeys touch;        // the touch controls
   std::array<HeldKeys, kMostPads> pads{};
   std::array<unsigned, kMostPads> buttons{};  // each pad's buttons 0 to 31 held, as bits
   int pads_known = 0;
@@ -80,8 +78,7 @@ GameKeys keys;
 void Begin() {
   if (!game->waiting) return;
   game->waiting = false;
-  game->last_frame = 0;
-  game->owed = 0;
+  game->clock.Restart();
   pk_begun();
 }
 
@@ -164,8 +161,7 @@ void ReleaseAll() {
 // A hidden tab gets no frames; when it comes back the clock starts afresh,
 // with no burst of the ticks it missed.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  game->last_frame = 0;
-  game->owed = 0;
+  game->clock.Restart();
   if (e->hidden) ReleaseAll();
   return EM_FALSE;
 }
@@ -256,14 +252,11 @@ EM_BOOL Frame(double now, void*) {
   Game& g = *game;
   SamplePads();
   if (!g.held && !g.waiting && !g.platform.Ended()) {
-    if (g.last_frame > 0) g.owed += now - g.last_frame;
-    g.last_frame = now;
-    for (int due = 0; due < kMostTicksPerFrame && g.owed >= kTickMs; ++due) {
-      g.owed -= kTickMs;
+    // The ticks due, then the frame drawn at once: what a key did since the
+    // last frame shows in this one.
+    for (int due = g.clock.Due(now); due > 0; --due) {
       if (!Tick()) break;
     }
-    // A stall: carry on from now rather than race to catch up.
-    if (g.owed >= kTickMs) g.owed = std::fmod(g.owed, kTickMs);
   }
   // Behind the game over box the ticks have stopped, as the desktop game
   // ends behind it; the frames go on, for the pads' OK.
@@ -283,8 +276,7 @@ void NewGame() {
   game->form->Form_Load();
   replays::Loaded(*game->form, game->platform);
   game->ticks = 0;
-  game->last_frame = 0;
-  game->owed = 0;
+  game->clock.Restart();
   game->platform.Draw();  // the start positions, before any tick
 }
 
@@ -355,8 +347,7 @@ EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game-
 // Holds the ticks (they then run only by pk_test_tick) or lets them run.
 EMSCRIPTEN_KEEPALIVE void pk_test_hold(int hold) {
   game->held = hold != 0;
-  game->last_frame = 0;
-  game->owed = 0;
+  game->clock.Restart();
 }
 
 // Draws from a generator seeded with n from now on; a negative n: draws of 0.

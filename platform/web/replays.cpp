@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/web/commands.h"
 #include "replay/player.h"
 #include "replay/record.h"
-#include "replay/script.h"
 
 // Implemented in replays_library.js: the page hears that a replay ran out,
 // and copies the bytes of the file it opens to where they are read.
@@ -39,11 +39,11 @@ class Ends final : public Player::Listener {
   WebPlatform& platform_;
 };
 
-// A replay being played: its text is read a line at a time as the player
-// needs it (all of it was read once before it started, so no line is bad).
+// A replay being played: its commands, as the reader module wrote them
+// (all read once before it started, so none is bad), taken a tick at a time.
 struct Replay {
-  std::string text;
-  std::size_t next = 0;  // where its next line starts
+  std::string bytes;
+  std::optional<commands::Reader> commands;
   std::optional<Ends> ends;
   std::optional<Player> player;
   bool out = false;
@@ -56,49 +56,26 @@ std::string opened;         // the replay the page has just opened, once read
 bool open_pending = false;
 std::optional<Replay> replay;
 
-// Splits text into its lines, the last one with or without its end of line.
-template <typename F>
-bool Lines(std::string_view text, std::size_t& next, F&& each) {
-  while (next < text.size()) {
-    const std::size_t end = text.find('\n', next);
-    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-    const std::string_view line = text.substr(next, stop - next);
-    next = stop == text.size() ? stop : stop + 1;
-    if (!each(line)) return false;
-  }
-  return true;
-}
-
 // Hands the player the script up to and including its next tick.
 void Feed(Replay& r) {
   if (r.player->MidTick()) return;
-  ScriptReader reader;  // its lines were all read once: none is bad
-  bool ticked = false;
-  Lines(r.text, r.next, [&](std::string_view line) {
-    Command c;
-    reader.Read(line, c);
-    if (c.kind == Command::Kind::kNothing) return true;
-    ticked = c.kind == Command::Kind::kTick;
+  Command c;
+  while (r.commands->Next(c)) {
+    const bool ticked = c.kind == Command::Kind::kTick;
     r.player->Add(std::move(c));
-    return !ticked;
-  });
+    if (ticked) return;
+  }
 }
 
-// Reads a whole opened file once: "" when it is a replay, else why not.
-std::string Check(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return "not a replay: it holds binary data";
-  ScriptReader reader;
-  bool ticks = false;
-  std::size_t next = 0;
-  const bool good = Lines(text, next, [&](std::string_view line) {
-    Command c;
-    if (!reader.Read(line, c)) return false;
-    ticks = ticks || c.kind == Command::Kind::kTick;
-    return true;
-  });
-  if (!good) return reader.Error();
-  if (!ticks) return "not a replay: it has no tick to play";
-  return "";
+// Checks that bytes are commands in this build's form: "" or why not.
+std::string Check(std::string_view bytes) {
+  const char* stale = "the replay reader is not this page's: reload the page";
+  if (bytes.empty() || bytes[0] != commands::kFormat) return stale;
+  commands::Reader reader(bytes.substr(1));
+  Command c;
+  while (reader.Next(c)) {
+  }
+  return reader.Bad() ? stale : "";
 }
 
 }  // namespace
@@ -108,8 +85,9 @@ void Starting(WebPlatform& platform) {
   if (open_pending) {
     open_pending = false;
     replay.emplace();
-    replay->text = std::move(opened);
+    replay->bytes = std::move(opened);
     opened = std::string();
+    replay->commands.emplace(std::string_view(replay->bytes).substr(1));
     platform.Record(nullptr);
     platform.ReplayDraws(true);
     return;
@@ -164,10 +142,10 @@ using namespace pukonbo::replays;
 
 extern "C" {
 
-// Reads the size bytes of the file the page opens (Module.replays.bytes),
-// whole, with the one script reader: "" when it is a replay (pk_replay_start
-// then plays it in a new game), else the reason, "line N: reason" for a bad
-// line; nothing starts then.
+// Takes the size bytes of commands (Module.replays.bytes) that the reader
+// module made of the file the page opens: "" when they are this build's
+// (pk_replay_start then plays them in a new game), else why not; nothing
+// starts then.
 EMSCRIPTEN_KEEPALIVE const char* pk_replay_open(int size) {
   static std::string error;
   opened.assign(static_cast<std::size_t>(size), '\0');

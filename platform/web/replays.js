@@ -45,7 +45,39 @@
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   });
 
-  // --- Opening: read whole by the game's own script reader before anything starts.
+  // --- Opening: read whole by the game's own script reader before anything
+  // starts. The reader is a module of its own (reader.js, reader.wasm),
+  // fetched when a replay is first opened, never with the page.
+  let reader = null, failures = 0;
+  function loadReader() {
+    if (!reader) {
+      // A module that failed to arrive stays failed under its address: the
+      // next try asks for it under another.
+      reader = import(failures ? "./reader.js?try=" + failures : "./reader.js");
+      reader.catch(function () {
+        reader = null;
+        ++failures;
+      });
+    }
+    return reader;
+  }
+  // The file's commands as the reader writes them, or throws why not.
+  async function commandsOf(bytes) {
+    let r;
+    try {
+      // A reader of its own for each file: its memory, grown for a large
+      // file, goes with it.
+      r = await (await loadReader()).default();
+    } catch (e) {
+      throw new Error("cannot read it: the replay reader did not arrive. Check the connection and try again");
+    }
+    r.HEAPU8.set(bytes, r._pk_reader_input(bytes.length));
+    const error = r.UTF8ToString(r._pk_reader_read());
+    if (error) throw new Error(error);
+    const at = r._pk_reader_output();
+    const commands = r.HEAPU8.slice(at, at + r._pk_reader_output_size());
+    return commands;
+  }
   async function open(file) {
     if (!ready || !file) return;
     const name = file.name || "the file";
@@ -60,8 +92,15 @@
       note(name + ": cannot read it: " + (e && e.message ? e.message : e));
       return;
     }
-    Module.replays.bytes = bytes;
-    const error = Module.UTF8ToString(Module._pk_replay_open(bytes.length));
+    let commands;
+    try {
+      commands = await commandsOf(bytes);
+    } catch (e) {
+      note(name + ": " + e.message);
+      return;
+    }
+    Module.replays.bytes = commands;
+    const error = Module.UTF8ToString(Module._pk_replay_open(commands.length));
     Module.replays.bytes = null;
     if (error) {
       note(name + ": " + error);
@@ -74,7 +113,10 @@
     buttons();
     $("field").focus();
   }
-  $("open").addEventListener("click", function () { $("replay-file").click(); });
+  $("open").addEventListener("click", function () {
+    loadReader().catch(function () {});  // while the player picks a file
+    $("replay-file").click();
+  });
   $("replay-file").addEventListener("change", function () {
     const file = this.files[0];
     this.value = "";  // the same file can be opened again

@@ -170,6 +170,27 @@ try {
     await page.close();
   });
 
+  await check('a replay reader that does not arrive is said in words, and the next try plays the file', async () => {
+    // Not watched: the failed request is the point.
+    const lost = await browser.newContext();
+    await lost.route('**/reader.js*', (route) => route.abort());
+    const page = await lost.newPage();
+    await page.goto(`${base}/?test=hold`);
+    await page.waitForFunction(() => window.pukonboTest !== undefined && !document.getElementById('open').disabled);
+    await page.evaluate(() => pukonboTest.tick(3));
+    const file = { name: 'game.txt', mimeType: 'text/plain', buffer: Buffer.from('seed 1\ntick 5\n') };
+    await page.setInputFiles('#replay-file', file);
+    await page.waitForFunction(() => !document.getElementById('replay-note').hidden);
+    assert.match(await note(page), /^game\.txt: cannot read it: the replay reader did not arrive\./);
+    assert.equal(await replayState(page), 0, 'a replay started without its reader');
+    assert.equal((await state(page)).tick, 3, 'the game was disturbed');
+    await lost.unroute('**/reader.js*');
+    await page.setInputFiles('#replay-file', file);
+    await page.waitForFunction(() => Module._pk_replay_state() !== 0);
+    assert.equal(await page.evaluate(() => pukonboTest.tick(100)), 5);
+    await lost.close();
+  });
+
   await context.close();
   await check('no console error on any page', async () => {
     assert.deepEqual(problems, []);
