@@ -236,7 +236,10 @@ void SdlPlatform::SaveRecording() {
   if (!the_window || !the_window->recorder_) return;
   // Held until the process ends: the game thread records nothing after this.
   the_window->recording_.lock();
-  the_window->recorder_->Flush();
+  // Closed as on every other end: after a failed write, cut back to its
+  // last whole line, and said.
+  std::string error;
+  if (!the_window->recorder_->Close(error)) std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
 }
 
 void SdlPlatform::Randomize() {
