@@ -161,19 +161,30 @@ bool Recorder::Start(std::string& error) {
     return false;
   }
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
-  std::error_code ec;
-  if (replace_ && mode_ != fs::perms::unknown) fs::permissions(PathOf(temporary), mode_, ec);
   lines_.Header();
   Flush();
-  // Written: the old recording gives way, and the file is the game's.
-  if (failure_ == 0 && replace_) {
-    fs::rename(PathOf(temporary), target_, ec);
-    if (ec) Failed(ec.value());
+  if (replace_) {
+    // Written: the old recording gives way. Closed for the rename (Windows
+    // renames no open file), then opened again at its end.
+    if (std::fclose(file_) != 0) Failed();
+    file_ = nullptr;
+    std::error_code ec;
+    if (failure_ == 0 && mode_ != fs::perms::unknown) fs::permissions(PathOf(temporary), mode_, ec);
+    if (failure_ == 0) {
+      fs::rename(PathOf(temporary), target_, ec);
+      if (ec) Failed(ec.default_error_condition().value());
+    }
+    if (failure_ != 0) {
+      std::remove(temporary.c_str());
+    } else if ((file_ = std::fopen(Utf8(target_).c_str(), "ab"))) {
+      std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
+    } else {
+      Failed();
+    }
   }
   if (failure_ == 0) return true;
-  std::fclose(file_);
+  if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (replace_) std::remove(temporary.c_str());
   errno = failure_;
   error = Reason(path_);
   return false;
