@@ -1,15 +1,20 @@
 #include "replay/record.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "generated/version.h"
+#include "replay/text.h"
 
 namespace pukonbo {
 namespace {
@@ -24,53 +29,161 @@ std::filesystem::path PathOf(const std::string& utf8) {
 constexpr int kFlushEvery = 64;
 
 std::string Reason(const std::string& path) {
-  return "cannot write the recording " + path + ": " + std::strerror(errno);
+  return "cannot write the recording " + Printable(path) + ": " + std::strerror(errno);
 }
 
 }  // namespace
 
 Recorder::~Recorder() {
   std::string ignored;
-  if (file_) {
-    Close(ignored);
-  } else if (created_) {
-    std::remove(path_.c_str());
-  }
+  if (file_) Close(ignored);
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// Where a new recording is made before it takes the old one's place: beside
+// it, so that the rename stays on one file system, hidden, and never an
+// existing file (O_EXCL: not even a link someone left there).
+std::FILE* CreateBeside(const fs::path& target, std::string& temporary) {
+#ifdef S_IRGRP
+  constexpr int kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+#else
+  constexpr int kNewFileMode = S_IREAD | S_IWRITE;  // all there is on Windows
+#endif
+  int flags = O_WRONLY | O_CREAT | O_EXCL;
+#ifdef O_BINARY
+  flags |= O_BINARY;
+#endif
+  static unsigned serial = 0;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[48];
+    std::snprintf(tail, sizeof tail, ".%lx%x", static_cast<unsigned long>(now & 0xffffffff),
+                  ++serial);
+    const fs::path name = target.parent_path() / ("." + Utf8(target.filename()) + tail + ".tmp");
+    temporary = Utf8(name);
+    const int fd = open(temporary.c_str(), flags, kNewFileMode);
+    if (fd >= 0) {
+      if (std::FILE* file = fdopen(fd, "wb")) return file;
+      close(fd);
+      std::remove(temporary.c_str());
+      return nullptr;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool Recorder::Open(const std::string& path, std::string& error) {
   path_ = path;
-  // Appending creates a missing file and fails on a directory, a missing
-  // folder or a file we may not write, without touching what is there.
-  // Asked the way fopen opens it: on Windows std::filesystem would read a
-  // UTF-8 name as another code page, miss the file, and remove it later.
-  // When in doubt, it existed: never remove what may not be ours.
-  struct stat info;
-  const bool existed = stat(path.c_str(), &info) == 0 || errno != ENOENT;
-  std::FILE* probe = std::fopen(path.c_str(), "ab");
+  replace_ = false;
+  std::error_code ec;
+  const fs::file_status named = fs::status(PathOf(path), ec);
+  // The file the name leads to through its symbolic links: the new
+  // recording takes that file's place, so the links go on to it. Links
+  // into /proc name an open file (/dev/stdout), not a place in a folder.
+  fs::path target = PathOf(path);
+  bool through_proc = false;
+  for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hop) {
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+    through_proc = through_proc || Utf8(target).starts_with("/proc/");
+  }
+  if (target.parent_path().empty()) target = "." / target;
+  if (fs::is_regular_file(named) && !through_proc && fs::equivalent(PathOf(path), target, ec) &&
+      fs::hard_link_count(target, ec) == 1) {
+    // An existing recording: it must be ours to write, and is replaced
+    // whole once the game has started.
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (!probe) {
+      error = Reason(path);
+      return false;
+    }
+    std::fclose(probe);
+    mode_ = named.permissions();
+    replace_ = true;
+  } else if (named.type() == fs::file_type::not_found) {
+    replace_ = true;
+  } else if (fs::is_fifo(named)) {
+    // Opened only when the game starts, once: a reader waiting at the
+    // other end reads one recording, not an empty one first.
+    if (access(path.c_str(), W_OK) != 0) {
+      error = Reason(path);
+      return false;
+    }
+    return true;
+  } else {
+    // A device, a directory, a file of several names (kept in place as
+    // before): appending fails where writing would, and changes nothing.
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (!probe) {
+      error = Reason(path);
+      return false;
+    }
+    std::fclose(probe);
+    return true;
+  }
+  // The folder must take the new file beside the old one; where it cannot
+  // but the old file can be written, it is written in place, as before.
+  std::string temporary;
+  std::FILE* probe = CreateBeside(target, temporary);
   if (!probe) {
+    const int reason = errno;
+    if (named.type() != fs::file_type::not_found) {
+      replace_ = false;
+      return true;
+    }
+    errno = reason;
     error = Reason(path);
     return false;
   }
   std::fclose(probe);
-  created_ = !existed;
+  std::remove(temporary.c_str());
+  target_ = target;
   return true;
 }
 
 bool Recorder::Start(std::string& error) {
-  file_ = std::fopen(path_.c_str(), "wb");
+  std::string temporary;
+  file_ = replace_ ? CreateBeside(target_, temporary) : std::fopen(path_.c_str(), "wb");
   if (!file_) {
     error = Reason(path_);
-    return false;  // a file Open created goes with the recorder
+    return false;
   }
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
   lines_.Header();
   Flush();
-  if (failure_ == 0) {
-    created_ = false;  // the game's own now, kept whatever happens
-    return true;
+  if (replace_) {
+    // Written: the old recording gives way. Closed for the rename (Windows
+    // renames no open file), then opened again at its end.
+    if (std::fclose(file_) != 0) Failed();
+    file_ = nullptr;
+    std::error_code ec;
+    if (failure_ == 0 && mode_ != fs::perms::unknown) fs::permissions(PathOf(temporary), mode_, ec);
+    if (failure_ == 0) {
+      fs::rename(PathOf(temporary), target_, ec);
+      if (ec) Failed(ec.default_error_condition().value());
+    }
+    if (failure_ != 0) {
+      std::remove(temporary.c_str());
+    } else if ((file_ = std::fopen(Utf8(target_).c_str(), "ab"))) {
+      std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
+    } else {
+      Failed();
+    }
   }
-  std::fclose(file_);
+  if (failure_ == 0) return true;
+  if (file_) std::fclose(file_);
   file_ = nullptr;
   errno = failure_;
   error = Reason(path_);
@@ -155,7 +268,7 @@ bool Recorder::Close(std::string& error) {
   // whole line so that it still plays.
   std::error_code ignored;
   std::filesystem::resize_file(PathOf(path_), WholeLines(), ignored);
-  error = "the recording " + path_ + " is incomplete: " + std::strerror(failure_);
+  error = "the recording " + Printable(path_) + " is incomplete: " + std::strerror(failure_);
   return false;
 }
 
@@ -186,8 +299,8 @@ std::uintmax_t Recorder::WholeLines() const {
   return cut;
 }
 
-void Recorder::Failed() {
-  if (failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+void Recorder::Failed(int error) {
+  if (failure_ == 0) failure_ = error != 0 ? error : EIO;
 }
 
 }  // namespace pukonbo

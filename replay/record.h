@@ -3,8 +3,10 @@
 // them, so that pukonbo-replay plays it again to the same end.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace pukonbo {
@@ -44,12 +46,14 @@ class Recorder final : private RecordingWriter::Sink {
   // Flushes and closes; removes a file that Open created when Start never came.
   ~Recorder();
 
-  // Before any window opens: checks that path can be written, creating it if
-  // needed; false and a one-line reason when it cannot. An existing file is
-  // left as it is until Start, so a game that never starts clobbers nothing.
+  // Before any window opens: checks that path can be written, and changes
+  // nothing; false and a one-line reason when it cannot.
   bool Open(const std::string& path, std::string& error);
-  // The game is about to start: the file is emptied (an existing one is
-  // replaced) and gets its header. False and a reason when it cannot be.
+  // The game is about to start: the recording begins with its header. A
+  // file is made beside the old one and takes its place, with its mode,
+  // once the header is written, so that a start that fails (no room, a size
+  // limit) leaves the old recording as it was. A FIFO or a device is written
+  // as it is. False and a reason when it cannot be.
   bool Start(std::string& error);
 
   // Called by Randomize: the seed of the game's generator.
@@ -69,12 +73,14 @@ class Recorder final : private RecordingWriter::Sink {
 
  private:
   void Write(const char* text, std::size_t n) override;
-  void Failed();
+  void Failed(int error = errno);
   // After a failure: where the file's last whole line ends on disk.
   std::uintmax_t WholeLines() const;
 
   std::string path_;
-  bool created_ = false;
+  bool replace_ = false;          // a new file takes target_'s place at Start
+  std::filesystem::path target_;  // what path_ leads to through its links
+  std::filesystem::perms mode_ = std::filesystem::perms::unknown;  // the old file's
   std::FILE* file_ = nullptr;
   int failure_ = 0;             // errno of the first failed write
   std::uintmax_t written_ = 0;  // bytes handed to the file

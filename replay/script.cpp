@@ -3,6 +3,9 @@
 // reads scripts with it too, in little code.
 #include "replay/script.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -10,28 +13,14 @@
 
 #include "replay/decimal.h"
 
+#include "replay/text.h"
+
 namespace pukonbo {
 namespace {
 
 // A word of the script as an error message shows it: control bytes escaped,
 // so a script cannot steer the terminal, and long words cut short.
-std::string Shown(std::string_view word) {
-  constexpr std::size_t kLongest = 40;
-  std::string shown;
-  for (std::size_t i = 0; i < word.size() && i < kLongest; ++i) {
-    const unsigned char c = static_cast<unsigned char>(word[i]);
-    if (c < 0x20 || c == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  if (word.size() > kLongest) shown += "...";
-  return shown;
-}
+std::string Shown(std::string_view word) { return Printable(word, 40); }
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -142,7 +131,15 @@ bool ReadCommand(std::string_view line, Command& command, std::string& reason) {
 
 bool ScriptReader::Read(std::string_view line, Command& command) {
   ++line_;
+  // A byte-order mark, as some Windows editors save a file.
+  if (line_ == 1 && line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
   std::string reason;
+  if (line.size() > kLongestLine) {
+    command = Command();
+    error_ = "line " + std::to_string(line_) + ": longer than " + std::to_string(kLongestLine) +
+             " bytes";
+    return false;
+  }
   if (ReadCommand(line, command, reason)) return true;
   error_ = "line " + std::to_string(line_) + ": " + reason;
   return false;
@@ -164,21 +161,102 @@ bool ReadScript(std::string_view text, std::vector<Command>& commands, std::stri
   return true;
 }
 
-bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
-  std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file) {
-    char chunk[4096];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, n);
+bool ScriptLines::Next(std::string_view& line) {
+  if (stopped_) return false;
+  for (std::size_t looked = start_;;) {
+    const std::size_t end = buffer_.find('\n', looked);
+    if (end != std::string::npos && end - start_ <= kLongestLine) {
+      line = std::string_view(buffer_).substr(start_, end - start_);
+      start_ = end + 1;
+      return true;
+    }
+    if (buffer_.size() - start_ > kLongestLine) {
+      // Enough to refuse it by: nothing more is read.
+      line = std::string_view(buffer_).substr(start_, kLongestLine + 1);
+      stopped_ = true;
+      return true;
+    }
+    if (at_end_) {
+      stopped_ = true;
+      line = std::string_view(buffer_).substr(start_);
+      return !line.empty();
+    }
+    buffer_.erase(0, start_);
+    start_ = 0;
+    looked = buffer_.size();
+    // One byte past the largest script is enough to know.
+    constexpr std::size_t kChunk = 16384;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(kChunk, kLargestScript + 1 - total_));
+    buffer_.resize(looked + want);
+    const std::size_t got = source_.Read(buffer_.data() + looked, want);
+    buffer_.resize(looked + got);
+    total_ += got;
+    if (total_ > kLargestScript) {
+      too_large_ = stopped_ = true;
+      return false;
+    }
+    at_end_ = got == 0;
   }
-  if (!file || std::ferror(file)) {  // a directory opens, then fails to read
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    if (file) std::fclose(file);
+}
+
+bool LargerThanAScript(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+         static_cast<std::uintmax_t>(info.st_size) > kLargestScript;
+}
+
+namespace {
+
+class FileBytes final : public ByteSource {
+ public:
+  explicit FileBytes(std::FILE* file) : file_(file) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    const std::size_t got = std::fread(to, 1, n, file_);
+    if (got < n && std::ferror(file_) && error_ == 0) error_ = errno;
+    return got;
+  }
+  int error_ = 0;
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace
+
+bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot read " + Printable(path) + ": " + std::strerror(errno);
     return false;
   }
+  // Refused before anything is read, as the page refuses it.
+  if (LargerThanAScript(fileno(file))) {
+    std::fclose(file);
+    error = Printable(path) + ": " + ScriptLines::kTooLarge;
+    return false;
+  }
+  FileBytes bytes(file);
+  ScriptLines lines(bytes);
+  ScriptReader reader;
+  Command command;
+  std::string_view line;
+  bool good = true;
+  while (good && lines.Next(line)) {
+    good = reader.Read(line, command);
+    if (good && command.kind != Command::Kind::kNothing) commands.push_back(std::move(command));
+  }
   std::fclose(file);
-  if (ReadScript(text, commands, error)) return true;
-  error = path + ": " + error;
+  if (bytes.error_ != 0) {  // a directory opens, then fails to read
+    error = "cannot read " + Printable(path) + ": " + std::strerror(bytes.error_);
+  } else if (!good) {
+    error = Printable(path) + ": " + reader.Error();
+  } else if (lines.TooLarge()) {
+    error = Printable(path) + ": " + ScriptLines::kTooLarge;
+  } else {
+    return true;
+  }
+  commands.clear();
   return false;
 }
 

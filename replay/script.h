@@ -3,6 +3,7 @@
 // "line N: reason", or "FILE: line N: reason" where the script is a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,10 +25,16 @@ struct Command {
 // (without the "line N: " that ScriptReader adds) when the line is bad.
 bool ReadCommand(std::string_view line, Command& command, std::string& reason);
 
+// The most a script may hold, as the page allows, and the longest line any
+// reader takes: past either a script is refused, without reading on.
+inline constexpr std::uintmax_t kLargestScript = 16 * 1024 * 1024;
+inline constexpr std::size_t kLongestLine = 65536;
+
 // Reads a script line by line, counting the lines for its one error format.
 class ScriptReader {
  public:
-  // Reads the next line: true, or false with Error() set.
+  // Reads the next line: true, or false with Error() set. A leading
+  // byte-order mark is skipped; a line longer than kLongestLine is bad.
   bool Read(std::string_view line, Command& command);
   // "line N: reason" for the last bad line.
   const std::string& Error() const { return error_; }
@@ -37,11 +44,44 @@ class ScriptReader {
   std::string error_;
 };
 
+// Where ScriptLines takes its bytes from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to n bytes into to, at least one unless the bytes have run out: how
+  // many, 0 at the end (or when reading failed, which the source keeps).
+  virtual std::size_t Read(char* to, std::size_t n) = 0;
+};
+
+// A script's lines as they come, in bounded memory whatever the source: an
+// endless device, a huge file, a pipe that never ends a line.
+class ScriptLines {
+ public:
+  static constexpr char kTooLarge[] = "not a replay: it is larger than 16 MB";
+  explicit ScriptLines(ByteSource& source) : source_(source) {}
+  // The next line, without its line break, valid until the next call:
+  // true; false at the end, and once more than kLargestScript bytes came
+  // (TooLarge). A line longer than kLongestLine comes cut to one byte more,
+  // for ScriptReader to refuse, and is the last.
+  bool Next(std::string_view& line);
+  bool TooLarge() const { return too_large_; }
+
+ private:
+  ByteSource& source_;
+  std::string buffer_;        // at most one line and a chunk
+  std::size_t start_ = 0;     // of the next line in buffer_
+  std::uintmax_t total_ = 0;  // bytes read
+  bool at_end_ = false, stopped_ = false, too_large_ = false;
+};
+
+// True when the open file fd is a regular file larger than kLargestScript.
+bool LargerThanAScript(int fd);
+
 // A whole script held in memory, read into its commands (comments and blank
 // lines left out): true, or false and "line N: reason".
 bool ReadScript(std::string_view text, std::vector<Command>& commands, std::string& error);
 // The same from the file at path: false and "cannot read PATH: reason" or
-// "PATH: line N: reason".
+// "PATH: line N: reason" or "PATH: " and ScriptLines::kTooLarge.
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error);
 
 }  // namespace pukonbo

@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""--record that fails once the window is open, where the game starts it:
-status 2 and one line, as for any unusable FILE, and no file left behind
-that the game created. No display needed: SDL's dummy driver opens the
-window, and a file size limit of 0 makes the first write fail (creating
-the file still works).
+"""--record at the start of a game, with no display needed (SDL's dummy
+driver opens the window):
+- a write that fails where the game starts it (a file size limit of 0):
+  status 2 and one line, as for any unusable FILE; no file left behind that
+  the game created, and an old recording left as it was, byte for byte;
+- a game that starts replaces the old recording whole, keeping its mode and
+  the symbolic link it was named by;
+- a FIFO is opened once, when the game starts, so that its reader gets one
+  recording; and a game stuck opening a FIFO nobody reads ends at the
+  second of two terminate signals, with that signal.
 
     record_start_test.py PUKONBO
 """
@@ -11,11 +16,18 @@ the file still works).
 import os
 import resource
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 GAME = sys.argv[1]
+ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+ENV["SDL_VIDEODRIVER"] = "dummy"
+HEADER = b"# pukonbo "
+failures = []
 
 
 def no_room():
@@ -23,25 +35,114 @@ def no_room():
     resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
 
 
+def wait_for(check, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.02)
+    return check()
+
+
+def cannot_start(work):
+    path = os.path.join(work, "new.rec")
+    old = os.path.join(work, "old.rec")
+    with open(old, "w") as f:
+        f.write("keep\n")
+    os.chmod(old, 0o640)
+    link = os.path.join(work, "link.rec")
+    os.symlink("old.rec", link)
+    for name, target in ((path, path), (old, old), (link, old)):
+        run = subprocess.run([GAME, "--record", name], env=ENV, preexec_fn=no_room,
+                             capture_output=True, text=True, timeout=30)
+        expected = "pukonbo: cannot write the recording " + name + ": File too large\n"
+        what = "--record %s that cannot write at the start" % os.path.basename(name)
+        if run.returncode != 2:
+            failures.append("%s: status %d, not 2" % (what, run.returncode))
+        if run.stderr != expected:
+            failures.append("%s: stderr %r, not %r" % (what, run.stderr, expected))
+        if target == path and os.path.exists(path):
+            failures.append(what + ": the file it created is still there")
+        if target == old:
+            with open(old, "rb") as f:
+                kept = f.read()
+            if kept != b"keep\n":
+                failures.append("%s: the old recording now holds %r" % (what, kept[:80]))
+    left = sorted(set(os.listdir(work)) - {"old.rec", "link.rec"})
+    if left:
+        failures.append("a failed start left files behind: %s" % left)
+
+
+def replaces(work):
+    old = os.path.join(work, "old.rec")
+    link = os.path.join(work, "link.rec")
+    game = subprocess.Popen([GAME, "--record", link], env=ENV, stderr=subprocess.PIPE)
+    started = wait_for(lambda: open(old, "rb").read().startswith(HEADER), 20)
+    game.send_signal(signal.SIGTERM)
+    err = game.communicate(timeout=20)[1]
+    if not started:
+        failures.append("the old recording was never replaced by the new game's")
+    if game.returncode != 0 or err:
+        failures.append("a recorded game ended by SIGTERM: status %d, %r" % (game.returncode, err))
+    if not os.path.islink(link) or os.readlink(link) != "old.rec":
+        failures.append("the symbolic link the recording was named by is gone")
+    mode = stat.S_IMODE(os.stat(old).st_mode)
+    if mode != 0o640:
+        failures.append("the new recording has mode %o, not the old one's 640" % mode)
+    with open(old, "rb") as f:
+        text = f.read()
+    if not text.startswith(HEADER) or not text.endswith(b"\n") or b"keep" in text:
+        failures.append("the new recording is not whole: %r" % text[-80:])
+
+
+def fifo(work):
+    path = os.path.join(work, "game.fifo")
+    os.mkfifo(path)
+    # A reader that comes late gets the whole recording, header first.
+    game = subprocess.Popen([GAME, "--record", path], env=ENV, stderr=subprocess.PIPE)
+    time.sleep(0.5)
+    got = []
+    reader = threading.Thread(target=lambda: got.append(open(path, "rb").read()))
+    reader.start()
+    time.sleep(1)
+    game.send_signal(signal.SIGTERM)
+    err = game.communicate(timeout=20)[1]
+    reader.join(20)
+    if game.returncode != 0 or err:
+        failures.append("a game recorded into a FIFO: status %d, %r" % (game.returncode, err))
+    if not got or not got[0].startswith(HEADER) or not got[0].endswith(b"\n"):
+        failures.append("the FIFO's reader got %r, not one whole recording" % (got[:1],))
+
+    # Nobody reads: the game waits to open it. One SIGTERM is a request to
+    # end, which it cannot act on there; the second ends it at once.
+    game = subprocess.Popen([GAME, "--record", path], env=ENV, stderr=subprocess.PIPE)
+    time.sleep(1)  # past the window's opening, into the wait
+    game.send_signal(signal.SIGTERM)
+    time.sleep(0.3)
+    game.send_signal(signal.SIGTERM)
+    try:
+        game.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+        failures.append("a game waiting on a FIFO ignored two SIGTERMs")
+        return
+    if game.returncode != -signal.SIGTERM:
+        failures.append("two SIGTERMs ended a game waiting on a FIFO with status %d, not by "
+                        "SIGTERM" % game.returncode)
+
+
 def main():
-    path = os.path.join(tempfile.mkdtemp(), "new.rec")
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["SDL_VIDEODRIVER"] = "dummy"
-    run = subprocess.run([GAME, "--record", path], env=env, preexec_fn=no_room,
-                         capture_output=True, text=True, timeout=30)
-    expected = "pukonbo: cannot write the recording " + path + ": File too large\n"
-    failures = []
-    if run.returncode != 2:
-        failures.append("status %d, not 2" % run.returncode)
-    if run.stderr != expected:
-        failures.append("stderr %r, not %r" % (run.stderr, expected))
-    if os.path.exists(path):
-        failures.append("the file it created is still there")
+    work = tempfile.mkdtemp()
+    cannot_start(work)
+    replaces(work)
+    fifo(work)
     for f in failures:
-        print("FAIL: --record that cannot write at the start:", f)
+        print("FAIL:", f)
     if failures:
         sys.exit(1)
-    print("ok: --record that cannot write at the start exits 2 and leaves nothing new")
+    print("ok: a failed start leaves the old recording whole; a started game replaces it with "
+          "its mode and link; a FIFO is opened once, and two SIGTERMs end a game stuck on it")
 
 
 main()

@@ -1,6 +1,7 @@
 // pukonbo-replay: what it prints for good scripts and how it refuses bad ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "platform/headless/replay_tool.h"
 #include "replay/player.h"
 #include "replay/record.h"
+#include "replay/script.h"
 #include "replay/state_line.h"
 
 namespace pukonbo {
@@ -67,6 +69,26 @@ TEST(Replay, RefusesABadLineNamingItAndKeepsWhatCameBefore) {
        "line 2: seed 1234567890123456789012345678901234567890... is out of range 0..4294967295\n"},
       {"state\ntick 99999999999999999999999\n",
        "line 2: tick count 99999999999999999999999 is out of range 1..2147483647\n"},
+      // C1 controls, stray bytes and invisible marks escaped; other UTF-8 as it is.
+      {"state\njump\xc2\x9b"
+       "31m\n",
+       "line 2: unknown command 'jump\\xc2\\x9b31m'\n"},
+      {"state\njump\x9b"
+       "31m\n",
+       "line 2: unknown command 'jump\\x9b31m'\n"},
+      {"state\n\xc3\xa9t\xc3\xa9\xff\xc3\n",
+       "line 2: unknown command '\xc3\xa9t\xc3\xa9\\xff\\xc3'\n"},
+      {"state\nb\xc4\x9bh\n", "line 2: unknown command 'b\xc4\x9bh'\n"},
+      {"state\nab\xe2\x80\xae"
+       "dc\n",
+       "line 2: unknown command 'ab\\xe2\\x80\\xaedc'\n"},
+      {"state\n\xef\xbb\xbftick\n", "line 2: unknown command '\\xef\\xbb\\xbftick'\n"},
+      {"state\n\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+       "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+       "\xe2\x82\xac\n",
+       "line 2: unknown command '\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+       "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+       "\xe2\x82\xac...'\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = Replay(c.script);
@@ -82,6 +104,114 @@ TEST(Replay, AcceptsCommentsBlankLinesTabsAndCrlf) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Lines(r.out), 1);
   EXPECT_NE(r.out.find("{\"tick\":2,\"draws\":14,"), std::string::npos) << r.out;
+}
+
+TEST(Replay, ReadsAByteOrderMarkAndCrlfAsThePlainScript) {
+  const Outcome plain = Replay("# walk\nseed 7\ndown 39\ntick 30\nup 39\nstate\n");
+  const Outcome saved =
+      Replay("\xef\xbb\xbf# walk\r\nseed 7\r\ndown 39\r\ntick 30\r\nup 39\r\nstate\r\n");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_EQ(saved.err, "");
+  EXPECT_EQ(saved.out, plain.out);
+  // The mark on a first line that is a command, too.
+  EXPECT_EQ(Replay("\xef\xbb\xbfseed 7\r\ndown 39\r\ntick 30\r\nup 39\r\nstate\r\n").out,
+            plain.out);
+}
+
+// Bytes without end, or a script of endless comment lines, counted as read.
+class EndlessSource final : public ByteSource {
+ public:
+  explicit EndlessSource(std::string pattern) : pattern_(std::move(pattern)) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t at = (read_ + i) % pattern_.size();
+      const std::size_t k = std::min(n - i, pattern_.size() - at);
+      std::copy_n(pattern_.data() + at, k, to + i);
+      i += k;
+    }
+    read_ += n;
+    return n;
+  }
+  std::uintmax_t read_ = 0;
+
+ private:
+  std::string pattern_;
+};
+
+// A given text, then the end.
+class TextSource final : public ByteSource {
+ public:
+  explicit TextSource(std::string text) : text_(std::move(text)) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    const std::size_t k = std::min(n, text_.size() - at_);
+    std::copy_n(text_.data() + at_, k, to);
+    at_ += k;
+    return k;
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+TEST(ScriptLines, RefusesALineLongerThan64KiBWithoutReadingOn) {
+  EndlessSource zeros(std::string(1, '\0'));
+  ScriptLines lines(zeros);
+  ScriptReader reader;
+  Command command;
+  std::string_view line;
+  ASSERT_TRUE(lines.Next(line));
+  EXPECT_FALSE(reader.Read(line, command));
+  EXPECT_EQ(reader.Error(), "line 1: longer than 65536 bytes");
+  EXPECT_FALSE(lines.Next(line));
+  EXPECT_LE(zeros.read_, 2 * 65536u) << "read on past the long line";
+
+  // 65536 bytes is still a line.
+  TextSource longest("#" + std::string(65535, 'x') + "\ntick\n");
+  ScriptLines two(longest);
+  ScriptReader reader2;
+  ASSERT_TRUE(two.Next(line));
+  EXPECT_EQ(line.size(), 65536u);
+  EXPECT_TRUE(reader2.Read(line, command)) << reader2.Error();
+  ASSERT_TRUE(two.Next(line));
+  EXPECT_EQ(line, "tick");
+  EXPECT_FALSE(two.Next(line));
+  EXPECT_FALSE(two.TooLarge());
+}
+
+TEST(ScriptLines, RefusesAScriptOver16MBAfterReadingOneByteMore) {
+  EndlessSource comments("# a comment line\n");
+  ScriptLines lines(comments);
+  std::string_view line;
+  std::uintmax_t count = 0;
+  while (lines.Next(line)) ++count;
+  EXPECT_TRUE(lines.TooLarge());
+  EXPECT_EQ(comments.read_, 16u * 1024 * 1024 + 1);
+  EXPECT_GT(count, 900000u);
+
+  // Exactly 16 MB, and no line break at its end: the whole script.
+  std::string text;
+  while (text.size() < 16u * 1024 * 1024) text += "tick\n";
+  text.resize(16u * 1024 * 1024);
+  TextSource largest(text);
+  ScriptLines all(largest);
+  std::uintmax_t bytes = 0;
+  while (all.Next(line)) bytes += line.size() + 1;
+  EXPECT_FALSE(all.TooLarge());
+  EXPECT_EQ(bytes, 16u * 1024 * 1024 + 1);
+}
+
+TEST(Replay, RefusesALongLineAndAHugeScript) {
+  Outcome r = Replay("state\n" + std::string(100000, 'x') + "\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "line 2: longer than 65536 bytes\n");
+  EXPECT_EQ(Lines(r.out), 1);
+  std::string huge;
+  while (huge.size() <= 16u * 1024 * 1024) huge += "# comment\n";
+  r = Replay(huge);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "pukonbo-replay: not a replay: it is larger than 16 MB\n");
 }
 
 TEST(Replay, PrintsTheStartStateExactly) {

@@ -128,14 +128,16 @@ town=$(check_town "$SCRATCH/field.png") || exit 1
 echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, $town"
 
 hero0=$(box_of "$SCRATCH/field.png" "$SHIRT" 353x32+0+192)
-crop "$SCRATCH/screen2.png" "$box" "$SCRATCH/field2.png"
+# Where the field is now: the window may have been placed again meanwhile.
+box2=$(box_of "$SCRATCH/screen2.png" "$GREY" "$SEARCH")
+crop "$SCRATCH/screen2.png" "${box2:-$box}" "$SCRATCH/field2.png"
 hero1=$(box_of "$SCRATCH/field2.png" "$SHIRT" 353x32+0+192)
 if [ -n "$hero0" ] && [ -n "$hero1" ] && [ "$hero0" != "$hero1" ]; then
   echo "ok: Right moves the hero on Wayland ($hero0 to $hero1)"
 elif box_showing "$SCRATCH/screen2.png"; then
   echo "ok: the game ended before the key check could see the hero walk"
 else
-  fail "Right did not move the hero: '$hero0' then '$hero1'"
+  fail "Right did not move the hero: '$hero0' then '$hero1' (the field at $box, then ${box2:-nowhere})"
 fi
 
 # The close box of the window's frame (client-side decorations, drawn by
@@ -223,10 +225,22 @@ done
 echo "ok: losing the compositor ends the game with one line and status 1; its recording keeps $(tail -n 1 "$SCRATCH/check")"
 
 # --- Scale 2: the field is drawn at twice the size, crisp -----------------------
+# The game's surface has the output's scale from its first buffer on. On a
+# busy machine the compositor has shown the new window's field one pixel
+# short on every side (704 x 706) for a while, before the whole frame: the
+# size is looked at again for a few seconds before it counts as wrong.
 start_weston 2 1100 1100
 start_game
 for try in 1 2 3; do
   box=$(field_box) || fail "the game's window never showed on the doubled output"
+  first=$box
+  for _ in $(seq 25); do
+    [ "${box%%+*}" = 706x708 ] && break
+    box_showing && break
+    sleep 0.2
+    box=$(field_box) || fail "the game's window went away on the doubled output"
+  done
+  [ "$box" = "$first" ] || echo "note: on the doubled output the field first showed as $first, then as $box"
   box_showing && { new_game; continue; }
   break
 done

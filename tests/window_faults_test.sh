@@ -17,6 +17,9 @@
 #                        the ordinary way, with its whole recording
 #   full_disk            a recording that cannot be written whole during
 #                        play: one line, status 1, and what was written kept
+#   lost_display_full_disk   the same, then the X server lost: whole lines kept
+#   killed_recording     a game killed by SIGKILL, which no handler sees, keeps
+#                        what it recorded up to a second before, on whole lines
 # For the recordings: the game is stopped (SIGSTOP) and its last frame
 # captured; after the end the recording must still hold the ticks that frame
 # shows, among its last few (the game may run a few more once it goes on),
@@ -310,6 +313,76 @@ case "$case_name" in
       done
       echo "ok: SIG$signal ends the game with status 0 and its whole recording"
     done
+    ;;
+  lost_display_full_disk)
+    # A file size limit of 1 KiB, filled by the keys: the write that reaches
+    # it stops mid-line. Then the display goes, and the recording must still
+    # end on its last whole line.
+    keys=()
+    for i in $(seq 150); do keys+=(Left Right); done
+    for try in 1 2 3; do
+      start_game bash -c 'ulimit -f 1; exec "$0" --record "$1"' "$game" "$work/game.rec"
+      xdotool windowfocus --sync "$main_window" 2>/dev/null || fail "cannot focus the window"
+      xdotool key --delay 2 "${keys[@]}"
+      for _ in $(seq 100); do
+        [ "$(stat -c %s "$work/game.rec")" -ge 1024 ] && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.05
+      done
+      if [ "$(stat -c %s "$work/game.rec")" -lt 1024 ] || find_window "GAME OVER" 0 >/dev/null; then
+        echo "note: the game ended before the file was full; again"
+        again
+        continue
+      fi
+      crash_xvfb
+      wait_end 5
+      expect_status 1
+      [ "$(cat "$work/game.err")" = "pukonbo: the recording $work/game.rec is incomplete: File too large
+pukonbo: lost the connection to the display" ] ||
+        fail "expected the incomplete recording and the lost display, got: $(cat "$work/game.err")"
+      size=$(stat -c %s "$work/game.rec")
+      [ "$size" -gt 200 ] && [ "$size" -lt 1024 ] || fail "the recording kept $size bytes"
+      [ "$(tail -c 1 "$work/game.rec" | od -An -c | tr -d ' ')" = '\n' ] ||
+        fail "the kept recording ends mid-line: $(tail -c 40 "$work/game.rec")"
+      "$replay" "$work/game.rec" >/dev/null 2>"$work/replay.err" || fail "pukonbo-replay refuses what was kept: $(cat "$work/replay.err")"
+      echo "lost_display_full_disk: both lines, status 1, $size bytes kept on whole lines that play"
+      exit 0
+    done
+    fail "every game ended before its recording filled the file"
+    ;;
+  killed_recording)
+    # The frame captured at about 0.7 s of play; once the file has grown
+    # after it (a save, due every second of play) the game goes on for a
+    # second and is killed, at about 2 s. Every tick up to that frame must
+    # be in the file. No game without keys has ended before 1.8 s (tick 115
+    # of 40 seeds), but a game over saves by itself: a try that reaches it
+    # before a save is made again.
+    for try in 1 2 3 4 5 6 7 8; do
+      start_game "$game" --record "$work/game.rec"
+      freeze_and_shoot 0.7 || { again; continue; }
+      before=$(stat -c %s "$work/game.rec")
+      kill -CONT "$game_pid"
+      saved=""
+      for _ in $(seq 200); do
+        find_window "GAME OVER" 0 >/dev/null && break
+        [ "$(stat -c %s "$work/game.rec")" -gt "$before" ] && { saved=1; break; }
+        sleep 0.05
+      done
+      if [ -z "$saved" ] || find_window "GAME OVER" 0 >/dev/null; then
+        find_window "GAME OVER" 0 >/dev/null || fail "nothing was saved within 10 s of play after the frame"
+        echo "note: the game ended before a save; again"
+        again
+        continue
+      fi
+      sleep 1
+      kill -9 "$game_pid"
+      wait "$game_pid" 2>/dev/null
+      game_pid=""
+      # Every state of the recording is tried: the frame is a second or more before its end.
+      check_recording "$work/game.rec" "$work/frame.png" 100000
+      [ $? -eq 0 ] && exit 0
+    done
+    fail "no try left a frame to check, or every game ended before a save"
     ;;
   full_disk)
     # A file size limit of 1 KiB makes the recording fail in play as a full

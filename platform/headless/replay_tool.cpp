@@ -56,15 +56,35 @@ class Tool final : public Player::Listener, public SpriteView {
   std::string line_;
 };
 
+// The script as it comes: a line typed or piped in is played at once.
+class StreamBytes final : public ByteSource {
+ public:
+  explicit StreamBytes(std::istream& in) : in_(in) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    const int c = in_.get();  // waits for the next byte
+    if (c == std::char_traits<char>::eof()) return 0;
+    to[0] = static_cast<char>(c);
+    // Then only what has come already.
+    const std::streamsize more = in_.readsome(to + 1, static_cast<std::streamsize>(n - 1));
+    in_.clear(in_.rdstate() & ~std::ios::eofbit);
+    return 1 + static_cast<std::size_t>(more > 0 ? more : 0);
+  }
+
+ private:
+  std::istream& in_;
+};
+
 }  // namespace
 
 int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
   Tool tool(out);
+  StreamBytes bytes(in);
+  ScriptLines lines(bytes);
   ScriptReader reader;
-  std::string line;
+  std::string_view line;
   Command command;
   bool ended = false;
-  while (!ended && !tool.Failed() && std::getline(in, line)) {
+  while (!ended && !tool.Failed() && lines.Next(line)) {
     if (!reader.Read(line, command)) {
       out.flush();
       if (tool.Failed()) break;
@@ -79,6 +99,10 @@ int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
     ended = progress == Player::Progress::kEnded;
   }
   out.flush();
+  if (lines.TooLarge() && !tool.Failed()) {
+    err << "pukonbo-replay: " << ScriptLines::kTooLarge << "\n";
+    return 2;
+  }
   if (tool.Failed()) {
     // A full disk or a closed pipe: the output is incomplete, and says so.
     const int error = errno;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "generated/version.h"
+#include "replay/text.h"
 
 namespace pukonbo {
 namespace {
@@ -95,9 +96,10 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         return Fault("option '" + NameOf(optopt) + "' needs a value");
       case '?': {
         if (optopt >= kScale) return Fault("option '" + NameOf(optopt) + "' takes no value");
-        if (optopt != 0) return Fault(std::string("unknown option '-") + char(optopt) + "'");
+        if (optopt != 0)
+          return Fault("unknown option '-" + Printable(std::string(1, char(optopt))) + "'");
         std::string arg = argv[optind - 1];
-        return Fault("unknown option '" + arg.substr(0, arg.find('=')) + "'");
+        return Fault("unknown option '" + Printable(arg.substr(0, arg.find('='))) + "'");
       }
       case kHelp:
         return Say(kUsage);
@@ -105,7 +107,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         return Say("pukonbo " PUKONBO_VERSION "\n");
       case kScale:
         if (value.size() != 1 || value[0] < '1' || value[0] > '8')
-          return Fault("--scale takes a whole number from 1 to 8, not '" + value + "'");
+          return Fault("--scale takes a whole number from 1 to 8, not '" + Printable(value) + "'");
         options.scale = value[0] - '0';
         break;
       case kFullscreen:
@@ -118,7 +120,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         break;
     }
   }
-  if (optind < argc) return Fault("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (optind < argc) return Fault("unexpected argument '" + Printable(argv[optind]) + "'");
   if (!options.record_path.empty() && !options.play_path.empty())
     return Fault("--record and --play cannot be used together");
   return std::nullopt;

@@ -30,7 +30,7 @@ void OwnBox(SDL_Window* box, SDL_Window* owner);
 // process with our line and status 1, after save (which may run on any
 // thread, and must not touch the display). The signals that end a program
 // from outside (hangup, interrupt, terminate) become SDL_QUIT, as the close
-// box does, so the game ends the ordinary way.
+// box does, so the game ends the ordinary way; a second one ends it at once.
 void WatchSession(SDL_Window* window, void (*save)());
 // Called before SDL_Quit, which closes the display: stops the watching.
 void StopWatching();

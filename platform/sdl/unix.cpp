@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,12 +30,22 @@ const char* Set(const char* name) {
 // whole. A handler may do little: it writes the signal's number into a pipe,
 // and a thread that reads it posts SDL_QUIT, which wakes the loop wherever
 // it waits. A zero byte stops that thread. The pipe stays open for good, as
-// a late signal may still write to it.
+// a late signal may still write to it. The first signal also gives the
+// three back their default action: a second one ends the game at once,
+// even one stuck outside its loop (opening a FIFO nobody reads).
 int signal_pipe[2] = {-1, -1};
 std::thread signal_reader;
+constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
+bool caught[std::size(kEndSignals)] = {};  // set before any handler runs
 
 void OnEndSignal(int number) {
   const int saved = errno;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    if (caught[i]) sigaction(kEndSignals[i], &action, nullptr);
+  }
   const char byte = static_cast<char>(number);
   [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
   errno = saved;
@@ -65,10 +76,13 @@ void CatchEndSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   // A signal ignored when the game started (nohup, a background job) stays so.
-  for (int number : {SIGHUP, SIGINT, SIGTERM}) {
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
     struct sigaction before {};
-    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(number, &action, nullptr);
+    if (sigaction(kEndSignals[i], nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    caught[i] = true;
+  }
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    if (caught[i]) sigaction(kEndSignals[i], &action, nullptr);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "generated/embedded_font.h"
+#include "platform/sdl/fit.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/options.h"
@@ -63,7 +64,7 @@ SdlPlatform* the_window = nullptr;
 int FittingScale(SDL_Window* window, int asked) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return asked;
-  const int room = std::max(1, std::min(usable.w / kClientWidth, (usable.h - 64) / kClientHeight));
+  const int room = RoomFor(usable.w, usable.h);
   if (asked <= room) return asked;
   std::fprintf(stderr, "pukonbo: --scale %d does not fit the screen (%d x %d); using %d\n", asked,
                usable.w, usable.h, room);
@@ -236,7 +237,10 @@ void SdlPlatform::SaveRecording() {
   if (!the_window || !the_window->recorder_) return;
   // Held until the process ends: the game thread records nothing after this.
   the_window->recording_.lock();
-  the_window->recorder_->Flush();
+  // Closed as on every other end: after a failed write, cut back to its
+  // last whole line, and said.
+  std::string error;
+  if (!the_window->recorder_->Close(error)) std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
 }
 
 void SdlPlatform::Randomize() {

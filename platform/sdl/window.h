@@ -82,8 +82,8 @@ class SdlPlatform final : public Platform, private Player::Listener {
   int Factor() const;
   // The score line, rendered at the field's factor.
   void RenderText(int factor);
-  // Writes out what the recording holds so far, from any thread, when the
-  // display is lost; the recording takes nothing more after it.
+  // Writes out what the recording holds so far and closes it, from any
+  // thread, when the display is lost; the recording takes nothing more.
   static void SaveRecording();
   // Every key press, repeat and release the game hears goes through these.
   void Press(Form& form, int code, int shift);

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "scene/field.h"
+#include "platform/sdl/fit.h"
 
 namespace pukonbo::os {
 namespace {
@@ -130,15 +130,26 @@ class Output {
                        nullptr, OPEN_EXISTING, 0, nullptr);
   }
 
-  // Points a standard stream (stdout, descriptor 1, or stderr, 2) at handle,
-  // which it takes over. A GUI program's streams may have no descriptor at
-  // all, and Wine's freopen refuses such a stream: it gets its own number.
+  // Points a standard stream (stdout or stderr) at handle, which it takes
+  // over. A GUI program's streams may have no descriptor at all: reopened on
+  // NUL, the stream gets one, and the handle's takes its place.
   static bool Redirect(std::FILE* stream, DWORD which, HANDLE handle) {
-    const int number = stream == stdout ? 1 : 2;
     if (handle == INVALID_HANDLE_VALUE || !handle) return false;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
     if (fd < 0) {
       CloseHandle(handle);
+      return false;
+    }
+    int number = _fileno(stream);
+    if (number < 0 && std::freopen("NUL", "w", stream)) number = _fileno(stream);
+#ifndef _UCRT
+    // Wine's msvcrt refuses to reopen a stream without a descriptor; the old
+    // msvcrt's FILE lets us give it its usual one. (The UCRT's freopen
+    // reopens any stream, and its FILE is closed to us.)
+    if (number < 0) stream->_file = number = stream == stdout ? 1 : 2;
+#endif
+    if (number < 0) {
+      _close(fd);
       return false;
     }
     if (fd != number) {
@@ -146,7 +157,6 @@ class Output {
       _close(fd);
       if (!moved) return false;
     }
-    stream->_file = number;
     std::clearerr(stream);
     SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(number)));
     return true;
@@ -291,13 +301,10 @@ int ScaleFactor(SDL_Window* window) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   if (!GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &monitor)) return 1;
-  // A whole factor of the standard 96 dpi (150 % stays 1, 175 % and 200 % are 2),
-  // as long as the window and its frame still fit the work area.
-  const int by_dpi = static_cast<int>(DpiOf(handle) / 96.0f + 0.25f);
-  const int work_w = monitor.rcWork.right - monitor.rcWork.left;
-  const int work_h = monitor.rcWork.bottom - monitor.rcWork.top;
-  const int by_room = std::min(work_w / kClientWidth, (work_h - 64) / kClientHeight);
-  return std::max(1, std::min(by_dpi, by_room));
+  // The window and its frame must still fit the work area.
+  return DesktopFactor(static_cast<float>(DpiOf(handle)),
+                       monitor.rcWork.right - monitor.rcWork.left,
+                       monitor.rcWork.bottom - monitor.rcWork.top);
 }
 
 void ReportFatal(const std::string& line) {

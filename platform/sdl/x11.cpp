@@ -7,11 +7,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "scene/field.h"
+#include "platform/sdl/fit.h"
 
 namespace pukonbo::x11 {
 namespace {
@@ -85,9 +84,7 @@ int ScaleFactor(SDL_Window* window) {
   if (dpi <= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) return 1;
   SDL_Rect usable;
   if (dpi <= 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
-  const int by_dpi = static_cast<int>(dpi / 96.0f + 0.25f);
-  const int by_room = std::min(usable.w / kClientWidth, (usable.h - 64) / kClientHeight);
-  return std::max(1, std::min(by_dpi, by_room));
+  return DesktopFactor(dpi, usable.w, usable.h);
 }
 
 }  // namespace pukonbo::x11
