@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "replay/decimal.h"
-
 #include "replay/text.h"
 
 namespace pukonbo {
