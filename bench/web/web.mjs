@@ -138,57 +138,68 @@ try {
 
   // --- Key to canvas: a key's time stamp to the first animation frame whose
   // canvas shows the hero changed, in fresh pages ----------------------------
-  const latencies = [], frameMs = [];
-  const keyPages = Math.max(3, 5 * pairs);
-  const arrows = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
-  for (let i = 0; i < keyPages; ++i) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
-    const page = await context.newPage();
-    await page.goto(base + '/?test');
-    await page.waitForFunction(() => window.pukonboTest !== undefined);
-    await page.evaluate(() => pukonboTest.seed(-1));
-    await page.keyboard.press('x');  // starts the game; the hero stays as he is
-    await page.waitForTimeout(300 + Math.random() * 100);
-    // Watches the hero's square from an animation frame callback queued
-    // after the game's, so it sees each frame as the game left it.
-    await page.evaluate(() => {
-      const s = pukonboTest.state().sprites.zumika0;
-      const ctx = document.getElementById('field').getContext('2d');
-      const hero = () => ctx.getImageData(s.x, s.y, 32, 32).data.join();
-      const before = hero();
-      let key = -1, last = 0;
-      const gaps = [];
-      window.keyToCanvas = new Promise((resolve) => {
-        document.addEventListener('keydown', (e) => { if (key < 0) key = e.timeStamp; }, { capture: true });
-        const frame = (t) => {
-          if (last) gaps.push(t - last);
-          last = t;
-          if (key >= 0 && hero() !== before) {
-            gaps.sort((a, b) => a - b);
-            resolve([performance.now() - key, gaps[gaps.length >> 1]]);
-          } else {
-            requestAnimationFrame(frame);
-          }
-        };
-        requestAnimationFrame(frame);
-      });
-    });
-    await page.waitForTimeout(50 + Math.random() * 50);
-    const arrow = arrows[i % 4];
-    await page.keyboard.down(arrow);
-    const [ms, gap] = await page.evaluate(() => window.keyToCanvas);
-    await page.keyboard.up(arrow);
-    latencies.push(ms);
-    frameMs.push(gap);
-    await context.close();
+  // The floor page is measured the same way: its key turns its first sprite,
+  // drawn in the next frame, so what the browser itself adds between a key
+  // and the screen shows beside the game's figure.
+  async function keyToCanvas(url, game) {
+    const latencies = [], frameMs = [];
+    const keyPages = Math.max(3, 5 * pairs);
+    const arrows = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
+    for (let i = 0; i < keyPages; ++i) {
+      const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
+      const page = await context.newPage();
+      await page.goto(url);
+      if (game) {
+        await page.waitForFunction(() => window.pukonboTest !== undefined);
+        await page.evaluate(() => pukonboTest.seed(-1));
+        await page.keyboard.press('x');  // starts the game; the hero stays as he is
+      }
+      await page.waitForTimeout(300 + Math.random() * 100);
+      // Watches the hero's square from an animation frame callback queued
+      // after the page's, so it sees each frame as the page left it.
+      await page.evaluate((game) => {
+        const s = game ? pukonboTest.state().sprites.zumika0 : { x: 32, y: 32 };
+        const ctx = document.getElementById('field').getContext('2d');
+        const hero = () => ctx.getImageData(s.x, s.y, 32, 32).data.join();
+        const before = hero();
+        let key = -1, last = 0;
+        const gaps = [];
+        window.keyToCanvas = new Promise((resolve) => {
+          document.addEventListener('keydown', (e) => { if (key < 0) key = e.timeStamp; }, { capture: true });
+          const frame = (t) => {
+            if (last) gaps.push(t - last);
+            last = t;
+            if (key >= 0 && hero() !== before) {
+              gaps.sort((a, b) => a - b);
+              resolve([performance.now() - key, gaps[gaps.length >> 1]]);
+            } else {
+              requestAnimationFrame(frame);
+            }
+          };
+          requestAnimationFrame(frame);
+        });
+      }, game);
+      await page.waitForTimeout(50 + Math.random() * 50);
+      const arrow = arrows[i % 4];
+      await page.keyboard.down(arrow);
+      const [ms, gap] = await page.evaluate(() => window.keyToCanvas);
+      await page.keyboard.up(arrow);
+      latencies.push(ms);
+      frameMs.push(gap);
+      await context.close();
+    }
+    latencies.sort((a, b) => a - b);
+    const mean = latencies.reduce((a, b) => a + b, 0) / latencies.length;
+    const p95 = latencies[Math.ceil(0.95 * latencies.length) - 1];
+    return { n: latencies.length, mean, p95, max: latencies[latencies.length - 1], frame: median(frameMs) };
   }
-  latencies.sort((a, b) => a - b);
-  const mean = latencies.reduce((a, b) => a + b, 0) / latencies.length;
-  const p95 = latencies[Math.ceil(0.95 * latencies.length) - 1];
-  const frame = median(frameMs);
-  console.log(`key to canvas, ms (${latencies.length} fresh pages): mean ${mean.toFixed(1)}, p95 ${p95.toFixed(1)},` +
-    ` max ${latencies[latencies.length - 1].toFixed(1)}; limit of the frame (${frame.toFixed(1)} ms):` +
-    ` mean ${(frame / 2).toFixed(1)}, max ${frame.toFixed(1)}; goal mean <= 9, p95 <= 17`);
+  const keyGame = await keyToCanvas(base + '/?test', true);
+  const keyFloor = await keyToCanvas(base + '/floor/floor.html', false);
+  const frame = keyGame.frame;
+  const figures = (k) => `mean ${k.mean.toFixed(1)}, p95 ${k.p95.toFixed(1)}, max ${k.max.toFixed(1)}`;
+  console.log(`key to canvas, ms (${keyGame.n} fresh pages): ${figures(keyGame)}; floor page ${figures(keyFloor)};` +
+    ` limit of the frame (${frame.toFixed(1)} ms): mean ${(frame / 2).toFixed(1)}, max ${frame.toFixed(1)};` +
+    ` goal mean <= 9, p95 <= 17`);
 
   // --- CPU per second of play, and ticks ------------------------------------
   // Renderer main-thread task time (CDP Performance.getMetrics TaskDuration)

@@ -223,10 +223,16 @@ try {
       if (shots && at === '360 x 640') await page.screenshot({ path: `${shots}/phone-360-after.png` });
       // A file that is no replay, in a game; then a replay.
       await page.click('#play');
-      for (const [what, text] of [['a file that is no replay', 'no replay\n'], ['a replay', 'seed 1\ndown 39\ntick 30\n']]) {
+      // The reader arrives when a file is first opened, so each note is
+      // waited for by its own words, not only by its being shown.
+      for (const [what, text, words] of [['a file that is no replay', 'no replay\n', 'unknown command'],
+        ['a replay', 'seed 1\ndown 39\ntick 30\n', 'Replay of ']]) {
         await page.setInputFiles('#replay-file', { name: 'pukonbo-2026-12-13-2200-score-0.txt', mimeType: 'text/plain',
           buffer: Buffer.from(text) });
-        await page.waitForSelector('#replay-note:not([hidden])');
+        await page.waitForFunction((words) => {
+          const note = document.getElementById('replay-note');
+          return !note.hidden && note.textContent.includes(words);
+        }, words);
         await frames(page);
         await fits(page, factor, `${at}, ${what} and its note`);
       }
