@@ -341,7 +341,8 @@ case "$case_name" in
 pukonbo: lost the connection to the display" ] ||
         fail "expected the incomplete recording and the lost display, got: $(cat "$work/game.err")"
       size=$(stat -c %s "$work/game.rec")
-      [ "$size" -gt 200 ] && [ "$size" -lt 1024 ] || fail "the recording kept $size bytes"
+      # 1024 itself when the limit happened to fall just after a line break.
+      [ "$size" -gt 200 ] && [ "$size" -le 1024 ] || fail "the recording kept $size bytes"
       [ "$(tail -c 1 "$work/game.rec" | od -An -c | tr -d ' ')" = '\n' ] ||
         fail "the kept recording ends mid-line: $(tail -c 40 "$work/game.rec")"
       "$replay" "$work/game.rec" >/dev/null 2>"$work/replay.err" || fail "pukonbo-replay refuses what was kept: $(cat "$work/replay.err")"
