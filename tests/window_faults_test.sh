@@ -313,6 +313,28 @@ case "$case_name" in
       done
       echo "ok: SIG$signal ends the game with status 0 and its whole recording"
     done
+    # timeout(1) signals the game and then its process group: one request in
+    # two signals, microseconds apart, which must not cut the end short.
+    # A terminate that comes before the window is open ends the game by
+    # default, before any recording exists: that try proves nothing.
+    passed=0
+    for try in 1 2 3 4 5 6; do
+      rm -f "$work/twice.rec"
+      timeout --preserve-status -s TERM 2 "$game" --record "$work/twice.rec" 2>"$work/game.err"
+      status=$?
+      if [ "$status" -ne 0 ] && [ ! -e "$work/twice.rec" ]; then
+        echo "note: the terminate came before the window opened; again"
+        continue
+      fi
+      [ "$status" -eq 0 ] || fail "under timeout(1) the game ended with status $status, not 0"
+      [ -s "$work/game.err" ] && fail "under timeout(1) the game wrote: $(cat "$work/game.err")"
+      [ "$(tail -c 1 "$work/twice.rec" | od -An -c | tr -d ' ')" = '\n' ] ||
+        fail "under timeout(1) the recording ends mid-line"
+      passed=$((passed + 1))
+      [ "$passed" -eq 2 ] && break
+    done
+    [ "$passed" -eq 2 ] || fail "under timeout(1): no two tries got past the window's opening"
+    echo "ok: a terminate sent twice at once, as timeout(1) does, ends the game with status 0"
     ;;
   lost_display_full_disk)
     # A file size limit of 1 KiB, filled by the keys: the write that reaches

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -30,24 +31,39 @@ const char* Set(const char* name) {
 // whole. A handler may do little: it writes the signal's number into a pipe,
 // and a thread that reads it posts SDL_QUIT, which wakes the loop wherever
 // it waits. A zero byte stops that thread. The pipe stays open for good, as
-// a late signal may still write to it. The first signal also gives the
-// three back their default action: a second one ends the game at once,
-// even one stuck outside its loop (opening a FIFO nobody reads).
+// a late signal may still write to it. A second signal ends the game at
+// once, with the default action, even one stuck outside its loop (opening a
+// FIFO nobody reads); but one within 100 ms of the first is the same request
+// sent twice (timeout(1) signals the program and then its process group),
+// which must not cut short the orderly end that saves the recording.
 int signal_pipe[2] = {-1, -1};
 std::thread signal_reader;
 constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 bool caught[std::size(kEndSignals)] = {};  // set before any handler runs
 
+long long first_signal_ns = -1;  // when the first end signal came; only the handler touches it
+
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
 void OnEndSignal(int number) {
   const int saved = errno;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    if (caught[i]) sigaction(kEndSignals[i], &action, nullptr);
+  const long long now = MonotonicNs();
+  if (first_signal_ns < 0) {
+    first_signal_ns = now;
+    const char byte = static_cast<char>(number);
+    [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
+  } else if (now - first_signal_ns >= 100000000LL) {
+    // Delivered, with its default action, as soon as this handler returns.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+    raise(number);
   }
-  const char byte = static_cast<char>(number);
-  [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
   errno = saved;
 }
 
@@ -73,7 +89,9 @@ void CatchEndSignals() {
   signal_reader = std::thread(ReadSignals);
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
+  // One end signal at a time in the handler, so it alone keeps its stamp.
   sigemptyset(&action.sa_mask);
+  for (int number : kEndSignals) sigaddset(&action.sa_mask, number);
   action.sa_flags = SA_RESTART;
   // A signal ignored when the game started (nohup, a background job) stays so.
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
