@@ -237,6 +237,12 @@ try {
       await tick(page, 3);
       assert.equal((await state(page)).ZumikaDX, 8);
       await fingers.cancel();
+      // The protocol may answer before the page has heard the cancel: give
+      // it a moment, then ask.
+      await page.waitForFunction(() => {
+        const s = pukonboTest.state();
+        return s.ZumikaDX === 0 && s.ZumikaDY === 0;
+      }, null, { timeout: 3000 }).catch(() => {});
       s = await state(page);
       assert.deepEqual([s.ZumikaDX, s.ZumikaDY], [0, 0], 'touchcancel did not let go');
       assert.deepEqual(await lit(page), []);
