@@ -259,9 +259,14 @@ for _ in $(seq 100); do
   import -window root "$SCRATCH/screen.png" 2>/dev/null && box_showing && break
   sleep 0.1
 done
-sleep 0.3
-import -window root "$SCRATCH/screen.png"
-gbox=$(box_of "$SCRATCH/screen.png" "$BOXGREY" "$SEARCH")
+# A busy compositor may show the box a moment after its first pixels: look
+# again for a few seconds before calling its size wrong.
+for _ in $(seq 20); do
+  sleep 0.3
+  import -window root "$SCRATCH/screen.png"
+  gbox=$(box_of "$SCRATCH/screen.png" "$BOXGREY" "$SEARCH")
+  [ "${gbox%%+*}" = 480x224 ] && break
+done
 [ "${gbox%%+*}" = 480x224 ] || fail "on a doubled output the box is ${gbox:-nowhere}, not 480 x 224"
 crop "$SCRATCH/screen.png" "$gbox" "$SCRATCH/wlbox.png"
 text=$(read_box "$SCRATCH/wlbox.png" 2) || exit 1
