@@ -13,8 +13,9 @@ mergeInto(LibraryManager.library, {
   pk_draw_sprites: function (list, count) {
     Module.page.drawSprites(HEAP32.subarray(list >> 2, (list >> 2) + 3 * count));
   },
-  pk_draw_field: function (rgba) {
-    Module.page.drawField(HEAPU8.subarray(rgba, rgba + 353 * 354 * 4));
+  pk_draw_field: function (rgba, rects, count) {
+    Module.page.drawField(HEAPU8.subarray(rgba, rgba + 353 * 354 * 4),
+                          HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
   },
   pk_message_box: function (text, title) {
     Module.page.messageBox(UTF8ToString(text), UTF8ToString(title));

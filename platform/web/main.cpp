@@ -44,6 +44,9 @@ struct Game {
   std::array<HeldKeys, kMostPads> pads{};
   std::array<unsigned, kMostPads> buttons{};  // each pad's buttons 0 to 31 held, as bits
   int pads_known = 0;
+  // No pad is sampled before the browser has reported one: asking for them
+  // every frame costs the browser a poll of its own.
+  bool pads_seen = false;
   KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
 };
 Game* game = nullptr;
@@ -194,7 +197,7 @@ void Hold(HeldKeys& held, const HeldKeys& now) {
 // stick and first button there, and its D-pad as axes 6 and 7. A pad gone
 // lets go of what it held.
 void SamplePads() {
-  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (!game->pads_seen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
   const int count = emscripten_get_num_gamepads();
   int known = 0;
   for (int i = 0; i < kMostPads; ++i) {
@@ -236,6 +239,12 @@ void SamplePads() {
     game->pads_known = known;
     pk_pads(known);
   }
+}
+
+// A pad is there (the browser says so once one is first used in the page).
+EM_BOOL OnPadConnected(int, const EmscriptenGamepadEvent*, void*) {
+  game->pads_seen = true;
+  return EM_TRUE;
 }
 
 bool Tick() {
@@ -299,6 +308,7 @@ EMSCRIPTEN_KEEPALIVE void pk_start(int renderer, int hold) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, 1, pukonbo::OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, 1, pukonbo::OnKey);
   emscripten_set_visibilitychange_callback(nullptr, 1, pukonbo::OnVisibility);
+  emscripten_set_gamepadconnected_callback(nullptr, 1, pukonbo::OnPadConnected);
   pukonbo::NewGame();
   emscripten_request_animation_frame_loop(pukonbo::Frame, nullptr);
 }

@@ -129,10 +129,23 @@
   });
 
   // --- Drawing.
+  // The line as last drawn into the field ("" when it is drawn above it).
+  let lineShown = "";
+  const lineKey = () => (factor < 2 ? line + "\n" + lineX + "\n" + lineY : "");
   function text() {
+    lineShown = lineKey();
     if (!line || factor >= 2) return;
     ctx.fillStyle = "rgb(40,36,32)";
     ctx.fillText(line, lineX, lineY + 12);
+  }
+  // Copies a square of the field from the wasm's memory and shows it.
+  function put(rgba, x, y, w, h) {
+    if (w === W && h === H) image.data.set(rgba);
+    else for (let row = y; row < y + h; ++row) {
+      const at = (row * W + x) * 4;
+      image.data.set(rgba.subarray(at, at + w * 4), at);
+    }
+    ctx.putImageData(image, 0, 0, x, y, w, h);
   }
   // A picture as a canvas, or null when it never arrived: then not drawn.
   function picture(index) {
@@ -164,6 +177,20 @@
     if (!firstFrame) return;
     firstFrame = false;
     performance.mark("pukonbo-first-frame");
+    // What the first frame does not need comes after it, one by one: the
+    // replay buttons, then the offline worker's registration, which tells
+    // the worker that the page has all its files. Either may fail to arrive;
+    // the game plays on without it.
+    later("replays.js", function () {
+      if (started && Module.replays) Module.replays.started();
+      later("install.js", null);
+    });
+  }
+  function later(name, then) {
+    const script = document.createElement("script");
+    script.src = name;
+    if (then) script.onload = script.onerror = then;
+    document.head.appendChild(script);
   }
   function waitingLine() {
     $("waiting").textContent = pads ? "Press a key, a button or tap to play" : "Press a key or tap to play";
@@ -197,11 +224,24 @@
       text();
       frameDrawn();
     },
-    drawField(rgba) {
+    // Only the squares that changed (x, y, width, height each) are copied
+    // and put; with any that reaches the score line drawn into the field,
+    // its rows go again under it, and a changed line takes the whole field.
+    drawField(rgba, rects) {
       if (!image) image = new ImageData(W, H);
-      image.data.set(rgba);
-      ctx.putImageData(image, 0, 0);
-      text();
+      let band = false;
+      if (lineKey() !== lineShown) {
+        put(rgba, 0, 0, W, H);
+        band = true;
+      } else {
+        for (let i = 0; i < rects.length; i += 4) {
+          const y = rects[i + 1], h = rects[i + 3];
+          put(rgba, rects[i], y, rects[i + 2], h);
+          band = band || (factor < 2 && line !== "" && y < lineY + kLineRows && y + h > lineY);
+        }
+        if (band) put(rgba, 0, Math.max(lineY, 0), W, Math.min(lineY + kLineRows, H) - Math.max(lineY, 0));
+      }
+      if (band) text();
       frameDrawn();
     },
     // Called inside the tick that ends the game: the box opens after it, so
@@ -359,7 +399,6 @@
         if (stopped) return;
         Module._pk_start(params.get("draw") === "canvas" ? 0 : 1, params.get("test") === "hold" ? 1 : 0);
         started = true;
-        if (Module.replays) Module.replays.started();
         waitingLine();
         send();
         if (params.has("test")) {

@@ -13,7 +13,7 @@ void pk_picture(int image, const std::uint32_t* rgba);
 void pk_text(const char* text, int x, int y);
 void pk_draw_back(const int* list, int count, int r, int g, int b);
 void pk_draw_sprites(const int* list, int count);
-void pk_draw_field(const std::uint32_t* rgba);
+void pk_draw_field(const std::uint32_t* rgba, const int* rects, int count);
 void pk_message_box(const char* text, const char* title);
 }
 
@@ -175,13 +175,48 @@ void WebPlatform::Draw() {
   const bool back = back_dirty_;
   back_dirty_ = false;
   if (renderer_ == Renderer::kField) {
+    static_assert(std::size(kFront) == kFrontCount);
+    // Squares as x, y, width, height: each front sprite's old and new one.
+    int rects[4 * 2 * kFrontCount];
+    int count = 0;
+    const auto add = [&](const Shown& at) {
+      const int x0 = std::max(at.x, 0), x1 = std::min(at.x + kSpriteSize, kClientWidth);
+      const int y0 = std::max(at.y, 0), y1 = std::min(at.y + kSpriteSize, kClientHeight);
+      if (at.image < 0 || x0 >= x1 || y0 >= y1) return;
+      const int rect[] = {x0, y0, x1 - x0, y1 - y0};
+      std::copy(std::begin(rect), std::end(rect), rects + 4 * count++);
+    };
     if (back) {
       std::fill(back_.begin(), back_.end(), Pixel(back_colour_));
       for (Sprite s : kBack) Blit(back_, s);
+      field_ = back_;
+      const int whole[] = {0, 0, kClientWidth, kClientHeight};
+      std::copy(std::begin(whole), std::end(whole), rects);
+      count = 1;
+    } else {
+      for (int i = 0; i < kFrontCount; ++i) {
+        const SpriteState& sprite = sprites_[Index(kFront[i])];
+        const Shown now{sprite.x, sprite.y, ImageOf(sprite.picture)};
+        if (now == shown_[i]) continue;
+        add(shown_[i]);
+        add(now);
+      }
+      // The background back under the squares; every front sprite is then
+      // drawn again in its order, so those that overlap stay stacked right.
+      for (int r = 0; r < count; ++r) {
+        const int* rect = rects + 4 * r;
+        for (int y = rect[1]; y < rect[1] + rect[3]; ++y) {
+          const int from = y * kClientWidth + rect[0];
+          std::copy_n(back_.begin() + from, rect[2], field_.begin() + from);
+        }
+      }
     }
-    field_ = back_;
-    for (Sprite s : kFront) Blit(field_, s);
-    pk_draw_field(field_.data());
+    for (int i = 0; i < kFrontCount; ++i) {
+      Blit(field_, kFront[i]);
+      const SpriteState& sprite = sprites_[Index(kFront[i])];
+      shown_[i] = {sprite.x, sprite.y, ImageOf(sprite.picture)};
+    }
+    pk_draw_field(field_.data(), rects, count);
     return;
   }
   int list[3 * std::size(kBack)];

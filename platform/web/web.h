@@ -81,7 +81,19 @@ class WebPlatform final : public Platform {
   std::array<int, kPictureHandles> image_of_picture_{};
   // Decoded pictures, 32 x 32 RGBA each, for the composited field.
   std::array<std::array<std::uint32_t, kSpriteSize * kSpriteSize>, 2 * kImageCount> images_{};
-  Field back_{}, field_{};  // the composited background, and the whole field
+  // The composited background, and the whole field: left unset here, as
+  // the first frame writes each of them whole before it reads them (zeroing
+  // their 1 MB took a tenth of the page's time to its first frame).
+  Field back_, field_;
+  // The sprites in front as field_ shows them (x, y, image), so a frame
+  // composites and hands the page only the squares they left and entered;
+  // the whole field after the background changed.
+  static constexpr int kFrontCount = 5;
+  struct Shown {
+    int x, y, image;
+    bool operator==(const Shown&) const = default;
+  };
+  std::array<Shown, kFrontCount> shown_{};
   Rgb back_colour_ = kCreatedGrey;
   std::optional<std::string> text_;
   int text_x_ = 0, text_y_ = 0;

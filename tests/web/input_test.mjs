@@ -332,7 +332,11 @@ try {
     });
     const page = await open(context);
     assert.equal(await page.textContent('#waiting'), 'Press a key or tap to play');
-    await page.evaluate(() => { testPads = [testPad]; });
+    // The browser reports a pad once it is first used in the page.
+    await page.evaluate(() => {
+      testPads = [testPad];
+      window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: testPad }));
+    });
     await frames(page);
     assert.equal(await page.textContent('#waiting'), 'Press a key, a button or tap to play');
 

@@ -66,10 +66,15 @@ try {
     for (const query of ['test=hold', 'test=hold&draw=canvas']) {
       const page = await open(context, query);
       await page.evaluate(() => pukonboTest.seed(-1));
+      // Tick by tick, each drawn: the composited field is redrawn only
+      // where sprites moved, and must end as the whole canvas drawn afresh.
+      const steps = (n) => page.evaluate((n) => { for (let i = 0; i < n; ++i) pukonboTest.tick(1); }, n);
       await page.keyboard.press('ArrowLeft');
-      await page.evaluate(() => pukonboTest.tick(9));
+      await steps(9);
       await page.keyboard.press('z');
-      await page.evaluate(() => pukonboTest.tick(30));
+      await steps(12);
+      await page.keyboard.press('ArrowDown');
+      await steps(18);
       // After the next frame has drawn what the ticks did.
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       // The whole field as a digest, how much of it is road grey and how

@@ -274,6 +274,7 @@ try {
       navigator.getGamepads = () => [window.testPad];
     });
     const page = await open(context);
+    await page.evaluate(() => window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: testPad })));
     for (const [x, y, dx, dy] of [[1, 0, 8, 0], [0, 0, 0, 0], [-1, 0, -8, 0]]) {
       await page.evaluate(([x, y]) => { testPad.axes[6] = x; testPad.axes[7] = y; }, [x, y]);
       await frames(page);
