@@ -29,6 +29,19 @@
   if (typeof WebAssembly !== "object") {
     problem("This browser cannot run the game: it has no WebAssembly.");
   }
+  // The game's code is compiled from the moment its bytes arrive (the page
+  // preloads them), beside the page's own work; pukonbo.js instantiates it.
+  const compiled = typeof WebAssembly === "object" ? compileGame() : null;
+  function compileGame() {
+    const lost = "pukonbo.wasm did not arrive";
+    return fetch("pukonbo.wasm", { credentials: "same-origin" }).then(function (response) {
+      if (!response.ok) throw new Error(lost);
+      // From a server that does not name it application/wasm, from its bytes.
+      const type = response.headers.get("content-type") || "";
+      if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(type)) return WebAssembly.compileStreaming(response);
+      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    }, function () { throw new Error(lost); });
+  }
   // Capture sees a script that fails to load (the game's own stops the page;
   // install.js and replays.js only cost offline play and replays); a wasm
   // trap in a frame reaches the window as an error.
@@ -140,8 +153,12 @@
   }
   // Copies a square of the field from the wasm's memory and shows it.
   function put(rgba, x, y, w, h) {
-    if (w === W && h === H) image.data.set(rgba);
-    else for (let row = y; row < y + h; ++row) {
+    if (w === W && h === H) {
+      image.data.set(rgba);
+      ctx.putImageData(image, 0, 0);
+      return;
+    }
+    for (let row = y; row < y + h; ++row) {
       const at = (row * W + x) * 4;
       image.data.set(rgba.subarray(at, at + w * 4), at);
     }
@@ -392,6 +409,12 @@
   window.Module = {
     page: page,
     onAbort: failed,
+    instantiateWasm: function (imports, receive) {
+      if (!compiled) return false;
+      compiled.then(function (module) { return WebAssembly.instantiate(module, imports); })
+        .then(function (instance) { receive(instance); }, function (e) { failed(e && e.message); });
+      return {};
+    },
     onRuntimeInitialized: function () {
       // The score line waits for its font, so the first frame is already right.
       document.fonts.load(ctx.font).finally(function () {
