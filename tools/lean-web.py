@@ -1,31 +1,22 @@
 #!/usr/bin/env python3
-"""Copies one of the page's own scripts or its style sheet into the site
-without its comments and indentation: the page is read by browsers, and its
-first load should carry only what they need. The sources keep the comments.
+"""Copies the page's style sheet into the site without its comments and
+indentation: the page is read by browsers, and its first load should carry
+only what they need. The source keeps the comments. (The scripts are
+minified by terser.)
 
     lean-web.py IN OUT
 
-A style sheet loses its /* */ comments; a script loses its whole-line //
-comments. Both lose each line's indentation and blank lines. Nothing inside a
-line changes, so no string or expression can be touched (the page's scripts
-have no template literals or multi-line strings, checked below).
+The sheet loses its /* */ comments, each line's indentation and its blank
+lines. Nothing inside a line changes, so no value can be touched.
 """
 import re
 import sys
 
 
-def lean(text, css):
-    if css:
-        text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    elif "`" in text:
-        sys.exit("lean-web.py: a template literal may span lines; copy this file as it is")
-    lines = []
-    for line in text.splitlines():
-        line = line.strip()
-        if not line or (not css and line.startswith("//")):
-            continue
-        lines.append(line)
-    return "\n".join(lines) + "\n"
+def lean(text):
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    lines = [line.strip() for line in text.splitlines()]
+    return "\n".join(line for line in lines if line) + "\n"
 
 
 def main():
@@ -35,7 +26,7 @@ def main():
     with open(source, encoding="utf-8") as f:
         text = f.read()
     with open(out, "w", encoding="utf-8", newline="\n") as f:
-        f.write(lean(text, source.endswith(".css")))
+        f.write(lean(text))
 
 
 if __name__ == "__main__":

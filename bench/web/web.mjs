@@ -123,18 +123,17 @@ try {
   console.log(`first frame from navigation, ms: ${span(first, 1)}; floor page ${span(floorFirst, 1)};` +
     ` game / floor ${span(first.map((g, i) => g / floorFirst[i]), 2)}`);
   // What the first frame needs: the page, its style sheet and font, its
-  // script, the game's loader and wasm; beside them the page loads the
-  // replay buttons' script and the worker's registration, which it does not
-  // wait for. The replay reader, the icons, the manifest and the worker come
-  // later or never.
+  // script, the game's loader and wasm; after it the page loads the replay
+  // buttons' script and the worker's registration. The replay reader, the
+  // icons, the manifest and the worker come later or never.
   const gzipped = (f) => (fs.existsSync(path.join(site, f))
     ? zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length : 0);
   const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
-  const beside = ['replays.js', 'install.js'];
+  const after = ['replays.js', 'install.js'];
   const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
-  const besideBytes = beside.reduce((n, f) => n + gzipped(f), 0);
+  const afterBytes = after.reduce((n, f) => n + gzipped(f), 0);
   console.log(`first frame's files, gzipped: ${(neededBytes / 1024).toFixed(1)} KiB (${neededBytes} B: ` +
-    `${needed.join(', ')}); goal <= 40 KiB; loaded beside them: ${besideBytes} B (${beside.join(', ')})`);
+    `${needed.join(', ')}); goal <= 40 KiB; loaded after the first frame: ${afterBytes} B (${after.join(', ')})`);
 
   // --- Key to canvas: a key's time stamp to the first animation frame whose
   // canvas shows the hero changed, in fresh pages ----------------------------
@@ -142,7 +141,7 @@ try {
   // drawn in the next frame, so what the browser itself adds between a key
   // and the screen shows beside the game's figure.
   async function keyToCanvas(url, game) {
-    const latencies = [], frameMs = [];
+    const latencies = [], frameMs = [], fromHeard = [];
     const keyPages = Math.max(3, 5 * pairs);
     const arrows = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
     for (let i = 0; i < keyPages; ++i) {
@@ -162,16 +161,21 @@ try {
         const ctx = document.getElementById('field').getContext('2d');
         const hero = () => ctx.getImageData(s.x, s.y, 32, 32).data.join();
         const before = hero();
-        let key = -1, last = 0;
+        let key = -1, heard = -1, last = 0;
         const gaps = [];
         window.keyToCanvas = new Promise((resolve) => {
-          document.addEventListener('keydown', (e) => { if (key < 0) key = e.timeStamp; }, { capture: true });
+          document.addEventListener('keydown', (e) => {
+            if (key >= 0) return;
+            key = e.timeStamp;
+            heard = performance.now();
+          }, { capture: true });
           const frame = (t) => {
             if (last) gaps.push(t - last);
             last = t;
             if (key >= 0 && hero() !== before) {
               gaps.sort((a, b) => a - b);
-              resolve([performance.now() - key, gaps[gaps.length >> 1]]);
+              const now = performance.now();
+              resolve([now - key, gaps[gaps.length >> 1], now - heard]);
             } else {
               requestAnimationFrame(frame);
             }
@@ -182,16 +186,19 @@ try {
       await page.waitForTimeout(50 + Math.random() * 50);
       const arrow = arrows[i % 4];
       await page.keyboard.down(arrow);
-      const [ms, gap] = await page.evaluate(() => window.keyToCanvas);
+      const [ms, gap, heard] = await page.evaluate(() => window.keyToCanvas);
       await page.keyboard.up(arrow);
       latencies.push(ms);
       frameMs.push(gap);
+      fromHeard.push(heard);
       await context.close();
     }
-    latencies.sort((a, b) => a - b);
-    const mean = latencies.reduce((a, b) => a + b, 0) / latencies.length;
-    const p95 = latencies[Math.ceil(0.95 * latencies.length) - 1];
-    return { n: latencies.length, mean, p95, max: latencies[latencies.length - 1], frame: median(frameMs) };
+    const stats = (xs) => {
+      xs = [...xs].sort((a, b) => a - b);
+      return { n: xs.length, mean: xs.reduce((a, b) => a + b, 0) / xs.length,
+        p95: xs[Math.ceil(0.95 * xs.length) - 1], max: xs[xs.length - 1] };
+    };
+    return { ...stats(latencies), heard: stats(fromHeard), frame: median(frameMs) };
   }
   const keyGame = await keyToCanvas(base + '/?test', true);
   const keyFloor = await keyToCanvas(base + '/floor/floor.html', false);
@@ -200,6 +207,9 @@ try {
   console.log(`key to canvas, ms (${keyGame.n} fresh pages): ${figures(keyGame)}; floor page ${figures(keyFloor)};` +
     ` limit of the frame (${frame.toFixed(1)} ms): mean ${(frame / 2).toFixed(1)}, max ${frame.toFixed(1)};` +
     ` goal mean <= 9, p95 <= 17`);
+  // The same from the moment the page heard the key: without the time the
+  // browser takes to hand it over, which no page can change.
+  console.log(`key heard to canvas, ms: ${figures(keyGame.heard)}; floor page ${figures(keyFloor.heard)}`);
 
   // --- CPU per second of play, and ticks ------------------------------------
   // Renderer main-thread task time (CDP Performance.getMetrics TaskDuration)

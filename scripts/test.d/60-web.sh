@@ -25,7 +25,7 @@ node tests/web/engines_test.mjs build-web build/pukonbo-replay
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
 for figure in "page weight, gzipped" "first frame from navigation" "floor page" "first frame's files" \
-  "key to canvas" "limit of the frame" "renderer task time" \
+  "key to canvas" "key heard to canvas" "limit of the frame" "renderer task time" \
   "whole browser CPU" "game ticks per s over 3 s" "phone at 4x CPU throttling: ticks per s"; do
   grep -q "$figure" <<<"$out" || { echo "60-web: no '$figure' in the page benchmark" >&2; exit 1; }
 done
