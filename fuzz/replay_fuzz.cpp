@@ -28,6 +28,8 @@ void Fail(const char* what, std::string_view detail) {
 // a count that the tool would refuse counts as nothing.
 std::uint64_t TicksAskedFor(std::string_view script) {
   std::uint64_t total = 0;
+  // The reader skips a byte-order mark before the first line.
+  if (script.starts_with("\xef\xbb\xbf")) script.remove_prefix(3);
   while (!script.empty()) {
     const std::size_t end = script.find('\n');
     std::string_view line = script.substr(0, end);
