@@ -7,7 +7,7 @@
 // Ticks are held and run by the test hook, on draws of 0 (no man ever moves),
 // so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { checks, launch, serve, watch } from './serve.mjs';
+import { checks, frames, launch, openQuiet, serve, state, tick } from './serve.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -17,18 +17,7 @@ if (!site) {
 
 const problems = [];
 // A page on held ticks and draws of 0.
-async function open(context, query = 'test=hold') {
-  const page = await context.newPage();
-  watch(page, problems);
-  await page.goto(`${base}/?${query}`);
-  await page.waitForFunction(() => window.pukonboTest !== undefined);
-  await page.evaluate(() => pukonboTest.seed(-1));
-  return page;
-}
-const state = (page) => page.evaluate(() => pukonboTest.state());
-const tick = (page, n) => page.evaluate((n) => pukonboTest.tick(n), n);
-// Two frames: what the page samples each frame (pads) has been seen.
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const open = (context, query = 'test=hold') => openQuiet(context, `${base}/?${query}`, problems);
 // Ticks one at a time until test holds, at most n.
 async function tickUntil(page, what, test, n = 200) {
   for (let i = 0; i < n; ++i) {

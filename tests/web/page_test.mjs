@@ -7,7 +7,7 @@
 // is ended on purpose through the page's test hook.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { checks, launch, picturePixels, serve, watch } from './serve.mjs';
+import { checks, launch, picturePixels, serve, state, watch } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
 if (!site || !replayTool) {
@@ -24,7 +24,6 @@ async function open(context, query) {
   await page.waitForFunction(() => window.pukonboTest !== undefined);
   return page;
 }
-const state = (page) => page.evaluate(() => pukonboTest.state());
 const ticks = (page) => page.evaluate(() => pukonboTest.ticks());
 async function until(page, what, test) {
   for (let i = 0; i < 200; ++i) {

@@ -9,7 +9,7 @@
 // Ticks are held and run by the test hook on draws of 0 (nothing random
 // fires), so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { checks, launch, serve, watch } from './serve.mjs';
+import { checks, frames, launch, openQuiet, serve, state, tick, watch } from './serve.mjs';
 
 const [site, shots] = process.argv.slice(2);
 if (!site) {
@@ -18,17 +18,7 @@ if (!site) {
 }
 
 const problems = [];
-async function open(context, query = 'test=hold') {
-  const page = await context.newPage();
-  watch(page, problems);
-  await page.goto(`${base}/?${query}`);
-  await page.waitForFunction(() => window.pukonboTest !== undefined);
-  await page.evaluate(() => pukonboTest.seed(-1));
-  return page;
-}
-const state = (page) => page.evaluate(() => pukonboTest.state());
-const tick = (page, n) => page.evaluate((n) => pukonboTest.tick(n), n);
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const open = (context, query = 'test=hold') => openQuiet(context, `${base}/?${query}`, problems);
 // Ends the game through the hook: seeded draws and as many ticks as it takes.
 async function endGame(page) {
   await page.evaluate(() => {

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { checks, launch, serve, watch } from './serve.mjs';
+import { checks, launch, serve, state, watch } from './serve.mjs';
 
 const [site, game, replayTool] = process.argv.slice(2);
 if (!site || !game || !replayTool) {
@@ -29,7 +29,6 @@ async function open(context) {
   await page.waitForFunction(() => window.pukonboTest !== undefined && !document.getElementById('open').disabled);
   return page;
 }
-const state = (page) => page.evaluate(() => pukonboTest.state());
 const replayState = (page) => page.evaluate(() => Module._pk_replay_state());
 const note = (page) => page.evaluate(() => {
   const n = document.getElementById('replay-note');

@@ -89,6 +89,25 @@ const kPictures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../..
 
 // The RGBA pixels of one of the game's 32 x 32 pictures (a file name such as
 // hero_right.gif) as Chromium's own GIF decoder reads it, on page.
+// The test hook's side, shared by the Chromium tests: the game's state, n
+// ticks run by the hook, and two animation frames (after them, what the page
+// samples each frame, such as the pads, has been seen).
+export const state = (page) => page.evaluate(() => pukonboTest.state());
+export const tick = (page, n) => page.evaluate((n) => pukonboTest.tick(n), n);
+export const frames = (page) =>
+  page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+// A page at url on draws of 0 (nothing random fires), its problems pushed
+// onto problems; url's query decides whether its ticks are held.
+export async function openQuiet(context, url, problems) {
+  const page = await context.newPage();
+  watch(page, problems);
+  await page.goto(url);
+  await page.waitForFunction(() => window.pukonboTest !== undefined);
+  await page.evaluate(() => pukonboTest.seed(-1));
+  return page;
+}
+
 export function picturePixels(page, name) {
   const url = 'data:image/gif;base64,' + fs.readFileSync(path.join(kPictures, name)).toString('base64');
   return page.evaluate(async (url) => {
