@@ -245,9 +245,17 @@ for try in 1 2 3; do
   break
 done
 [ "${box%%+*}" = 706x708 ] || fail "on a doubled output the client area is $box, not 706 x 708"
-crop "$SCRATCH/screen.png" "$box" "$SCRATCH/double.png"
-no_score_line "$SCRATCH/double.png" 2
-convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
+# A busy compositor has shown a frame that was not yet whole for a moment
+# (one run in many beside two busy loops): the field is looked at again for a
+# few seconds before it counts as blurred.
+for _ in $(seq 15); do
+  crop "$SCRATCH/screen.png" "$box" "$SCRATCH/double.png"
+  no_score_line "$SCRATCH/double.png" 2
+  convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
+  differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" || break
+  sleep 0.2
+  box=$(field_box) || fail "the game's window went away on the doubled output"
+done
 differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
 kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
 echo "ok: on a doubled output the field is 706 x 708, crisp"
