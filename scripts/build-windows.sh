@@ -97,7 +97,11 @@ if [ -z "$sdl_v" ] || [ -z "$ttf_v" ] || [ -z "$ft_v" ]; then
 fi
 gcc_v=$(dpkg-query -W -f '${Version}' gcc-mingw-w64-x86-64-posix)
 gtest_v=$(dpkg-query -W -f '${Version}' googletest)
-versions="libsdl2 $sdl_v, libsdl2-ttf $ttf_v, freetype $ft_v, googletest $gtest_v, mingw-w64 gcc $gcc_v, recipe $recipe"
+# The libraries' flags are this script's, never the builder's CFLAGS,
+# CXXFLAGS or LDFLAGS (an exported -march=native would ship a program that
+# dies on older processors); they are part of the cache key.
+lib_flags="-O3 -DNDEBUG"
+versions="libsdl2 $sdl_v, libsdl2-ttf $ttf_v, freetype $ft_v, googletest $gtest_v, mingw-w64 gcc $gcc_v, recipe $recipe, flags $lib_flags"
 key=$(sha256sum <<<"$versions $(sha256sum <cmake/mingw-w64.cmake)" | cut -c1-16)
 libs=$cache/windows-libs-$key
 
@@ -106,7 +110,10 @@ cmake_lib() {  # SOURCE BUILD OPTIONS...: configure, build and install one libra
   local src=$1 dir=$2
   shift 2
   cmake -S "$src" -B "$dir" -G Ninja --toolchain "$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DCMAKE_C_FLAGS_RELEASE="$lib_flags" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$lib_flags" -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS= \
+    -DCMAKE_MODULE_LINKER_FLAGS= -DCMAKE_RC_FLAGS= \
+    -DCMAKE_INSTALL_PREFIX="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$dir.log" 2>&1 &&
     cmake --build "$dir" -j2 >>"$dir.log" 2>&1 &&
     cmake --install "$dir" >>"$dir.log" 2>&1 ||
@@ -190,7 +197,8 @@ fi
 flock -u 9
 
 # --- The game, its tests and the zip ---------------------------------------------
-# Optimised as on Linux (-O2), stripped; the tests run through tests/wine.sh.
+# Optimised as on Linux (-O2), stripped, with no flags of the builder's; the
+# tests run through tests/wine.sh.
 # BUILD_WINDOWS_TESTS=OFF builds the game alone (scripts/release.sh does).
 with_tests=${BUILD_WINDOWS_TESTS:-ON}
 mkdir -p "$build"
@@ -201,8 +209,9 @@ if [ -f "$build/CMakeCache.txt" ] &&
   rm -f "$build/CMakeCache.txt"
 fi
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_FIND_ROOT_PATH="$libs" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -DPUKONBO_TESTS="$with_tests" -DPUKONBO_BENCH="$with_tests" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_RC_FLAGS= \
+  -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+  -DPUKONBO_TESTS="$with_tests" -DPUKONBO_BENCH="$with_tests" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine.sh" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; fail "configuring $build failed"; }
 cmake --build "$build" -j2

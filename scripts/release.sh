@@ -12,12 +12,31 @@
 # VERSION is the one in CMakeLists.txt's project(); NEWS and the metainfo
 # must name it as the newest release.
 #
-# The same commit gives the same bytes wherever and whenever it is built:
-# every time stamp is the commit's (SOURCE_DATE_EPOCH), the builds keep no
-# folder path, the archives list their files sorted, owned by root, and no
-# file's mode depends on the builder's umask.
+# The same commit gives the same bytes wherever, whenever and by whomever it
+# is built: every time stamp is the commit's (SOURCE_DATE_EPOCH), the builds
+# keep no folder path and take their flags from here, never from the
+# builder's variables, git archive reads none of git's configuration, the
+# archives list their files sorted, owned by root, and no file's mode
+# depends on the builder's umask.
 # Everything is built afresh in build-release-*/, never in a developer's build.
 set -euo pipefail
+# The builder's CFLAGS, CXXFLAGS, LDFLAGS, CC, EMCC_CFLAGS, CMAKE_TOOLCHAIN_FILE
+# and the like would reach the builds (an exported -march=native would ship a
+# program that dies on older processors): the release runs again, in the
+# C.UTF-8 locale and UTC, with only where things are: the tools (PATH), the
+# home, temporary and cache folders (the compiler cache changes no byte, as
+# the release test shows), git's configuration for looking at the tree, and
+# apt's proxies.
+if [ "${PUKONBO_RELEASE_ENV:-}" != clean ]; then
+  keep=()
+  for name in PATH HOME USER LOGNAME TMPDIR TERM XDG_CACHE_HOME XDG_CONFIG_HOME PUKONBO_CACHE \
+      CCACHE_DIR CCACHE_DISABLE CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER \
+      GIT_CONFIG_GLOBAL GIT_CONFIG_SYSTEM GIT_CONFIG_NOSYSTEM \
+      http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+    [ -z "${!name+set}" ] || keep+=("$name=${!name}")
+  done
+  exec env -i "${keep[@]}" PUKONBO_RELEASE_ENV=clean LC_ALL=C.UTF-8 TZ=UTC0 bash "$(realpath "$0")" "$@"
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
 # Every file made here as 0644 or 0755 whatever the builder's umask, as
@@ -57,8 +76,8 @@ say "pukonbo $version at $commit, times $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F 
 # serves them to any clone and from those builds, as long as it hashes paths
 # relative to the tree.
 deb_dir=$root/build-release-deb web_dir=$root/build-release-web windows_dir=$root/build-release-windows
-dist=$root/dist
-rm -rf "$deb_dir" "$web_dir" "$windows_dir" "$dist"
+source_git=$root/build-release-source.git dist=$root/dist
+rm -rf "$deb_dir" "$web_dir" "$windows_dir" "$source_git" "$dist"
 mkdir -p "$deb_dir" "$web_dir" "$windows_dir" "$dist"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 t0=$SECONDS
@@ -70,7 +89,20 @@ tar_gz() {  # OUTPUT DIR NAME: DIR/NAME as OUTPUT, a .tar.gz
 }
 
 # --- The source -------------------------------------------------------------------
-git archive --format=tar --prefix="pukonbo-$version/" "$commit" | gzip -9n >"$dist/pukonbo-$version.tar.gz"
+# git archive as any git writes it: the builder's or the system's git
+# configuration and attributes, or this clone's own, would change its bytes
+# (core.autocrlf=true gives CRLF sources, tar.umask other modes). It runs in
+# an empty repository of no settings, without templates, that borrows this
+# one's objects, with no configuration read but the defaults named here.
+plain_git() {
+  env GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_ATTR_NOSYSTEM=1 HOME="$source_git" \
+    XDG_CONFIG_HOME="$source_git" git -c core.autocrlf=false -c core.eol=lf -c tar.umask=0002 "$@"
+}
+plain_git init -q --bare --template= "$source_git"
+echo "$(git rev-parse --path-format=absolute --git-common-dir)/objects" >"$source_git/objects/info/alternates"
+plain_git --git-dir="$source_git" archive --format=tar --prefix="pukonbo-$version/" "$commit" |
+  gzip -9n >"$dist/pukonbo-$version.tar.gz" || fail "git archive of $commit failed"
+rm -rf "$source_git"
 made "source archive"
 
 # --- The Debian package --------------------------------------------------------------
@@ -117,7 +149,9 @@ site=pukonbo-$version-web
   # on the PATH; it keeps its own cache, the compiler cache is for the others.
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
-  emcmake cmake -S . -B "$web_dir/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPUKONBO_WEB=ON \
+  # Its flags: the project's own and CMake's for Release.
+  emcmake cmake -S . -B "$web_dir/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= \
+    -DCMAKE_EXE_LINKER_FLAGS= -DPUKONBO_WEB=ON \
     -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF -DPUKONBO_WEB_SITE="$web_dir/$site" &&
     cmake --build "$web_dir/obj" --target pukonbo-web
 ) >"$web_dir/release.log" 2>&1 || { tail -40 "$web_dir/release.log" >&2; fail "building the page failed"; }

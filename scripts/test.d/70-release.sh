@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release (scripts/release.sh), made twice from two clones of HEAD in two
 # folders of different names, one after the other, the second without the
-# compiler cache and under umask 077: the same files, byte for byte, with no
-# folder of either clone inside them. Every file carries the
+# compiler cache, under umask 077 and in another builder's environment (flags
+# for the compilers, git configured to write CRLF and private modes): the
+# same files, byte for byte, with no folder of either clone inside them. Every file carries the
 # version of CMakeLists.txt, as NEWS and the metainfo do; lintian passes the
 # package with no error and no warning; the package unpacks into a scratch
 # root, its game names that version, as the zip's does under Wine, and its
@@ -57,13 +58,25 @@ clone() {
 }
 first=$tmp/first-clone/pukonbo
 second=$tmp/the-second-clone-xyz/pukonbo
-# The second without the compiler cache, cloned and made under umask 077: a
-# release depends neither on what the cache holds nor on the builder's umask.
+# The second without the compiler cache, cloned and made under umask 077 by
+# a builder whose environment would change every build if it reached them
+# (the compilers' flags, emcc's) and whose git, globally and in the clone,
+# would change the source archive's bytes (CRLF line ends, files that only
+# the owner reads, files left out by attributes): a release depends on none
+# of it, nor on what the cache holds or on the builder's umask.
+printf '[core]\n\tautocrlf = true\n\tattributesFile = %s\n' "$tmp/attributes" >"$tmp/gitconfig"
+echo "README.md export-ignore" >"$tmp/attributes"
+builder=(CCACHE_DISABLE=1 GIT_CONFIG_GLOBAL="$tmp/gitconfig" CFLAGS="-O0 -march=native"
+  CXXFLAGS="-O0 -march=native" LDFLAGS="-Wl,--hash-style=sysv" EMCC_CFLAGS=-O0)
 for dir in "$first" "$second"; do
-  mask=022 no_cache=()
-  [ "$dir" = "$second" ] && mask=077 no_cache=(CCACHE_DISABLE=1)
+  mask=022 vars=()
+  [ "$dir" = "$second" ] && mask=077 vars=("${builder[@]}")
   mkdir -p "${dir%/*}"
-  (umask $mask && clone "$dir" && cd "$dir" && env "${no_cache[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
+  (umask $mask && clone "$dir" && cd "$dir" &&
+    if [ "$dir" = "$second" ]; then
+      git config tar.umask 0077 && echo "NEWS export-ignore" >.git/info/attributes
+    fi &&
+    env "${vars[@]}" scripts/release.sh $flag) >"$dir.log" 2>&1 ||
     { cat "$dir.log" >&2; fail "scripts/release.sh $flag failed in a clone of HEAD (umask $mask)"; }
 done
 t1=$SECONDS
