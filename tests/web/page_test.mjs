@@ -7,15 +7,13 @@
 // is ended on purpose through the page's test hook.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { checks, launch, picturePixels, serve, state, watch } from './serve.mjs';
+import { picturePixels, session, state, watch } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
 if (!site || !replayTool) {
   console.error('usage: node page_test.mjs SITE_DIR PUKONBO_REPLAY');
   process.exit(2);
 }
-
-const problems = [];
 
 async function open(context, query) {
   const page = await context.newPage();
@@ -42,11 +40,9 @@ const fieldPixels = (page, x, y, w, h) =>
       Array.from(document.getElementById('field').getContext('2d').getImageData(x, y, w, h).data),
     [x, y, w, h],
   );
-const { server, base } = await serve({ '/': site });
-const browser = await launch();
-const { check, failed } = checks();
+const { base, browser, check, problems, run } = await session({ '/': site });
 
-try {
+await run(async () => {
   const context = await browser.newContext({ viewport: { width: 480, height: 400 } });
 
   await check('the page starts on the town with the field focused', async () => {
@@ -288,11 +284,4 @@ try {
   });
 
   await context.close();
-  await check('no console error and no failed request on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed() ? 1 : 0);
+});

@@ -9,7 +9,7 @@
 // Ticks are held and run by the test hook on draws of 0 (nothing random
 // fires), so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { checks, frames, launch, openQuiet, serve, state, tick, watch } from './serve.mjs';
+import { frames, openQuiet, session, state, tick, watch } from './serve.mjs';
 
 const [site, shots] = process.argv.slice(2);
 if (!site) {
@@ -17,7 +17,6 @@ if (!site) {
   process.exit(2);
 }
 
-const problems = [];
 const open = (context, query = 'test=hold') => openQuiet(context, `${base}/?${query}`, problems);
 // Ends the game through the hook: seeded draws and as many ticks as it takes.
 async function endGame(page) {
@@ -101,11 +100,9 @@ async function mixedBlocks(page) {
   }, png.toString('base64'));
 }
 
-const { server, base } = await serve({ '/': site });
-const browser = await launch();
-const { check, failed } = checks();
+const { base, browser, check, problems, run } = await session({ '/': site });
 
-try {
+await run(async () => {
   await check('the score line: drawn at the factor on a DPR 3 phone, pixel for pixel the field at factor 1', async () => {
     const context = await browser.newContext(phone(390, 844));
     const page = await open(context);
@@ -345,11 +342,4 @@ try {
     await refused.close();
   });
 
-  await check('no console error and no failed request on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed() ? 1 : 0);
+});
