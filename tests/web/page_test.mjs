@@ -7,7 +7,7 @@
 // is ended on purpose through the page's test hook.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { picturePixels, session, state, watch } from './serve.mjs';
+import { openQuiet, picturePixels, session, state, watch } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
 if (!site || !replayTool) {
@@ -20,6 +20,12 @@ async function open(context, query) {
   watch(page, problems);
   await page.goto(`${base}/?${query}`);
   await page.waitForFunction(() => window.pukonboTest !== undefined);
+  return page;
+}
+// A page on draws of 0 whose ticks run on its own clock.
+async function openRunning(context) {
+  const page = await openQuiet(context, `${base}/?test=hold`, problems);
+  await page.evaluate(() => pukonboTest.hold(false));
   return page;
 }
 const ticks = (page) => page.evaluate(() => pukonboTest.ticks());
@@ -189,11 +195,7 @@ await run(async () => {
   });
 
   await check('a held arrow counts as released when the page loses the focus', async () => {
-    const page = await open(context, 'test=hold');
-    await page.evaluate(() => {
-      pukonboTest.seed(-1);
-      pukonboTest.hold(false);
-    });
+    const page = await openRunning(context);
     await page.keyboard.down('ArrowLeft');
     await until(page, 'the hero walks left', (s) => s.ZumikaX < 150);
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
@@ -206,11 +208,7 @@ await run(async () => {
   });
 
   await check('after a stall of a second the game carries on, with no burst of ticks', async () => {
-    const page = await open(context, 'test=hold');
-    await page.evaluate(() => {
-      pukonboTest.seed(-1);
-      pukonboTest.hold(false);
-    });
+    const page = await openRunning(context);
     await page.keyboard.press('x');  // the game waits for a first key
     await until(page, 'the ticks run', (s) => s.tick > 10);
     // The page's thread busy for a second: 64 ticks fall due at once. They

@@ -210,8 +210,8 @@ await run(async () => {
       if (shots && at === '360 x 640') await page.screenshot({ path: `${shots}/phone-360-after.png` });
       // A file that is no replay, in a game; then a replay.
       await page.click('#play');
-      // The reader arrives when a file is first opened, so each note is
-      // waited for by its own words, not only by its being shown.
+      // Each note is waited for by its own words, not only by its being
+      // shown: the one before it may still be there.
       for (const [what, text, words] of [['a file that is no replay', 'no replay\n', 'unknown command'],
         ['a replay', 'seed 1\ndown 39\ntick 30\n', 'Replay of ']]) {
         await page.setInputFiles('#replay-file', { name: 'pukonbo-2026-12-13-2200-score-0.txt', mimeType: 'text/plain',
