@@ -228,7 +228,9 @@ bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string&
   std::string_view line;
   bool ticks = false;
   while (lines.Next(line)) {
-    if (line.find('\0') != std::string_view::npos) {
+    // A NUL is in no script (a line too long is refused as such, first, as
+    // pukonbo-replay refuses it: /dev/zero).
+    if (line.size() <= kLongestLine && line.find('\0') != std::string_view::npos) {
       error = "not a replay: it holds binary data";
       return false;
     }
