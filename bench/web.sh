@@ -5,6 +5,9 @@
 #   bench/web.sh            5 rounds, 10 s per page (about 3 minutes)
 #   bench/web.sh --short    1 round, 2 s per page: only checks that it all runs
 #   options: --pairs N --seconds S
+#            --baseline DIR   another build of the page (say an older commit's
+#                             build-web/, copied away), its first frame in turn
+#                             with this one's
 #
 # Prints the page weight and what the first frame needs of it, the first
 # frame beside the floor page's, key-to-canvas latency (mean, p95, max) beside
@@ -19,7 +22,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --short) opts+=(--pairs 1 --seconds 2) ;;
     --pairs | --seconds) opts+=("$1" "${2:?$1 takes a number}"); shift ;;
-    *) echo "usage: bench/web.sh [--short] [--pairs N] [--seconds S]" >&2; exit 2 ;;
+    --baseline) opts+=("$1" "${2:?$1 takes a folder}"); shift ;;
+    *) echo "usage: bench/web.sh [--short] [--pairs N] [--seconds S] [--baseline DIR]" >&2; exit 2 ;;
   esac
   shift
 done

@@ -1,6 +1,7 @@
 // The services the game takes from the platform beneath it. The rules in
-// game/ see the world only through this interface; the SDL2 window and the
-// headless recorder both implement it. No platform type appears here.
+// game/ see the world only through this interface; the SDL2 window
+// (platform/sdl/), the headless replay tool (platform/headless/) and the page
+// (platform/web/) each implement it. No platform type appears here.
 #pragma once
 
 #include <string>

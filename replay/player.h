@@ -43,10 +43,6 @@ class Player {
   };
   // Runs the script's commands up to and including its next tick.
   Progress Step();
-  // True while a "tick N" still has ticks to run: the next Step takes
-  // nothing more of the script, so a program that adds the script a piece at
-  // a time adds nothing now.
-  bool MidTick() const { return ticks_left_ > 0; }
   // Ticks run so far, the one that ended the game included.
   long long Ticks() const { return ticks_; }
 

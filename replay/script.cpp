@@ -144,22 +144,6 @@ bool ScriptReader::Read(std::string_view line, Command& command) {
   return false;
 }
 
-bool ReadScript(std::string_view text, std::vector<Command>& commands, std::string& error) {
-  ScriptReader reader;
-  Command command;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!reader.Read(line, command)) {
-      error = reader.Error();
-      return false;
-    }
-    if (command.kind != Command::Kind::kNothing) commands.push_back(std::move(command));
-  }
-  return true;
-}
-
 bool ScriptLines::Next(std::string_view& line) {
   if (stopped_) return false;
   for (std::size_t looked = start_;;) {
@@ -207,6 +191,20 @@ bool LargerThanAScript(int fd) {
 
 namespace {
 
+class TextBytes final : public ByteSource {
+ public:
+  explicit TextBytes(std::string_view text) : text_(text) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    n = std::min(n, text_.size());
+    std::memcpy(to, text_.data(), n);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+};
+
 class FileBytes final : public ByteSource {
  public:
   explicit FileBytes(std::FILE* file) : file_(file) {}
@@ -223,6 +221,42 @@ class FileBytes final : public ByteSource {
 
 }  // namespace
 
+bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string& error) {
+  ScriptLines lines(source);
+  ScriptReader reader;
+  Command command;
+  std::string_view line;
+  bool ticks = false;
+  while (lines.Next(line)) {
+    // A NUL is in no script (a line too long is refused as such, first, as
+    // pukonbo-replay refuses it: /dev/zero).
+    if (line.size() <= kLongestLine && line.find('\0') != std::string_view::npos) {
+      error = "not a replay: it holds binary data";
+      return false;
+    }
+    if (!reader.Read(line, command)) {
+      error = reader.Error();
+      return false;
+    }
+    ticks = ticks || command.kind == Command::Kind::kTick;
+    if (command.kind != Command::Kind::kNothing) commands.push_back(std::move(command));
+  }
+  if (lines.TooLarge()) {
+    error = ScriptLines::kTooLarge;
+    return false;
+  }
+  if (!ticks) {
+    error = "not a replay: it has no tick to play";
+    return false;
+  }
+  return true;
+}
+
+bool ReadScript(std::string_view text, std::vector<Command>& commands, std::string& error) {
+  TextBytes bytes(text);
+  return ReadScript(bytes, commands, error);
+}
+
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -236,22 +270,13 @@ bool LoadScript(const std::string& path, std::vector<Command>& commands, std::st
     return false;
   }
   FileBytes bytes(file);
-  ScriptLines lines(bytes);
-  ScriptReader reader;
-  Command command;
-  std::string_view line;
-  bool good = true;
-  while (good && lines.Next(line)) {
-    good = reader.Read(line, command);
-    if (good && command.kind != Command::Kind::kNothing) commands.push_back(std::move(command));
-  }
+  std::string reason;
+  const bool good = ReadScript(bytes, commands, reason);
   std::fclose(file);
   if (bytes.error_ != 0) {  // a directory opens, then fails to read
     error = "cannot read " + Printable(path) + ": " + std::strerror(bytes.error_);
   } else if (!good) {
-    error = Printable(path) + ": " + reader.Error();
-  } else if (lines.TooLarge()) {
-    error = Printable(path) + ": " + ScriptLines::kTooLarge;
+    error = Printable(path) + ": " + reason;
   } else {
     return true;
   }

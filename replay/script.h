@@ -77,11 +77,17 @@ class ScriptLines {
 // True when the open file fd is a regular file larger than kLargestScript.
 bool LargerThanAScript(int fd);
 
-// A whole script held in memory, read into its commands (comments and blank
-// lines left out): true, or false and "line N: reason".
+// A whole script to play, read from source into its commands (comments and
+// blank lines left out): true, or false and the reason: "line N: reason",
+// ScriptLines::kTooLarge, "not a replay: it holds binary data" (a line with
+// a NUL byte: a picture, a text saved as UTF-16) or "not a replay: it has no
+// tick to play". The window's --play and the page read a replay by this one
+// path, so they open and refuse the same files in the same words.
+bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string& error);
+// The same from a script held in memory.
 bool ReadScript(std::string_view text, std::vector<Command>& commands, std::string& error);
 // The same from the file at path: false and "cannot read PATH: reason" or
-// "PATH: line N: reason" or "PATH: " and ScriptLines::kTooLarge.
+// "PATH: " and the reason.
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error);
 
 }  // namespace pukonbo

@@ -3,7 +3,9 @@
 // play against the floor page, and ticks per second (also on an emulated
 // phone at 4x CPU throttling, game and floor), in Debian's headless
 // Chromium on loopback. Prints figures; asserts nothing about speed.
-//   node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S]
+//   node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S] [--baseline SITE_DIR]
+// --baseline: another build of the page (an older commit's build-web/), its
+// first frame measured in turn with this one's, load by load, in one run.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -15,8 +17,12 @@ import { launch, serve } from '../../tests/web/serve.mjs';
 
 const args = process.argv.slice(2);
 const site = args[0];
-let pairs = 5, seconds = 10;
+let pairs = 5, seconds = 10, baseline = null;
 for (let i = 1; i < args.length; i += 2) {
+  if (args[i] === '--baseline' && args[i + 1]) {
+    baseline = args[i + 1];
+    continue;
+  }
   const v = Number(args[i + 1]);
   if (!Number.isInteger(v) || v < 1) {
     console.error(`web.mjs: ${args[i]} takes a whole number from 1`);
@@ -25,7 +31,7 @@ for (let i = 1; i < args.length; i += 2) {
   if (args[i] === '--pairs') pairs = v;
   else if (args[i] === '--seconds') seconds = v;
   else {
-    console.error('usage: node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S]');
+    console.error('usage: node bench/web/web.mjs SITE_DIR [--pairs N] [--seconds S] [--baseline SITE_DIR]');
     process.exit(2);
   }
 }
@@ -51,7 +57,7 @@ for (const file of fs.readdirSync(site).sort()) {
 console.log(`page weight, gzipped: ${(total / 1024).toFixed(1)} KiB (${total} B)`);
 
 const floorDir = path.dirname(fileURLToPath(import.meta.url));
-const { server, base } = await serve({ '/': site, '/floor/': floorDir });
+const { server, base } = await serve({ '/': site, '/floor/': floorDir, ...(baseline && { '/baseline/': baseline }) });
 // A switch of our own marks this browser's process, so its tree can be found in /proc.
 const mark = `--pukonbo-bench=${process.pid}`;
 const browser = await launch([mark]);
@@ -112,28 +118,36 @@ try {
     await context.close();
     return ms;
   }
-  const first = [], floorFirst = [];
+  const first = [], floorFirst = [], baselineFirst = [];
   for (let i = 0; i <= 2 * pairs; ++i) {
     const game = await firstFrame(base + '/');
     const floor = await firstFrame(base + '/floor/floor.html');
+    const older = baseline && (await firstFrame(base + '/baseline/'));
     if (i === 0) continue;  // the first loads also warm Chromium's own caches
     first.push(game);
     floorFirst.push(floor);
+    if (baseline) baselineFirst.push(older);
   }
   console.log(`first frame from navigation, ms: ${span(first, 1)}; floor page ${span(floorFirst, 1)};` +
     ` game / floor ${span(first.map((g, i) => g / floorFirst[i]), 2)}`);
+  if (baseline) {
+    console.log(`first frame of the baseline (${baseline}), ms: ${span(baselineFirst, 1)};` +
+      ` game / baseline ${span(first.map((g, i) => g / baselineFirst[i]), 2)}`);
+  }
   // What the first frame needs: the page, its style sheet and font, its
   // script, the game's loader and wasm; after it the page loads the replay
-  // buttons' script and the worker's registration. The replay reader, the
-  // icons, the manifest and the worker come later or never.
-  const gzipped = (f) => (fs.existsSync(path.join(site, f))
-    ? zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length : 0);
+  // buttons' script and the worker's registration. The icons, the manifest
+  // and the worker come later or never.
+  const gzipped = (f, dir = site) => (fs.existsSync(path.join(dir, f))
+    ? zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length : 0);
   const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
   const after = ['replays.js', 'install.js'];
   const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
+  const baselineBytes = baseline && needed.reduce((n, f) => n + gzipped(f, baseline), 0);
   const afterBytes = after.reduce((n, f) => n + gzipped(f), 0);
   console.log(`first frame's files, gzipped: ${(neededBytes / 1024).toFixed(1)} KiB (${neededBytes} B: ` +
-    `${needed.join(', ')}); goal <= 40 KiB; loaded after the first frame: ${afterBytes} B (${after.join(', ')})`);
+    `${needed.join(', ')}); goal <= 48 KiB; loaded after the first frame: ${afterBytes} B (${after.join(', ')})`);
+  if (baseline) console.log(`the baseline's first frame's files, gzipped: ${(baselineBytes / 1024).toFixed(1)} KiB (${baselineBytes} B)`);
 
   // --- Key to canvas: a key's time stamp to the first animation frame whose
   // canvas shows the hero changed, in fresh pages ----------------------------

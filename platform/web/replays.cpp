@@ -4,17 +4,17 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "platform/web/commands.h"
 #include "replay/player.h"
 #include "replay/record.h"
+#include "replay/script.h"
 
 // Implemented in replays_library.js: the page hears that a replay ran out,
-// and copies the bytes of the file it opens to where they are read.
+// and hands over the bytes of the file it opens, a piece at a time.
 extern "C" {
 void pk_replay_out();
-void pk_replay_bytes(char* to);
+int pk_replay_bytes(char* to, double at, int n);
 }
 
 namespace pukonbo::replays {
@@ -39,11 +39,21 @@ class Ends final : public Player::Listener {
   WebPlatform& platform_;
 };
 
-// A replay being played: its commands, as the reader module wrote them
-// (all read once before it started, so none is bad), taken a tick at a time.
+// The file the page opens, as the script reader takes its bytes.
+class OpenedFile final : public ByteSource {
+ public:
+  std::size_t Read(char* to, std::size_t n) override {
+    const int got = pk_replay_bytes(to, at_, static_cast<int>(n));
+    at_ += got;
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  double at_ = 0;
+};
+
+// A replay being played: its commands, all read before it started.
 struct Replay {
-  std::string bytes;
-  std::optional<commands::Reader> commands;
   std::optional<Ends> ends;
   std::optional<Player> player;
   bool out = false;
@@ -51,32 +61,10 @@ struct Replay {
 
 Recording recording;
 std::optional<RecordingWriter> writer;
-Form1* recorded = nullptr;  // the game the recording is of
-std::string opened;         // the replay the page has just opened, once read
+Form1* recorded = nullptr;    // the game the recording is of
+std::vector<Command> opened;  // the replay the page has just opened, once read
 bool open_pending = false;
 std::optional<Replay> replay;
-
-// Hands the player the script up to and including its next tick.
-void Feed(Replay& r) {
-  if (r.player->MidTick()) return;
-  Command c;
-  while (r.commands->Next(c)) {
-    const bool ticked = c.kind == Command::Kind::kTick;
-    r.player->Add(std::move(c));
-    if (ticked) return;
-  }
-}
-
-// Checks that bytes are commands in this build's form: "" or why not.
-std::string Check(std::string_view bytes) {
-  const char* stale = "the replay reader is not this page's: reload the page";
-  if (bytes.empty() || bytes[0] != commands::kFormat) return stale;
-  commands::Reader reader(bytes.substr(1));
-  Command c;
-  while (reader.Next(c)) {
-  }
-  return reader.Bad() ? stale : "";
-}
 
 }  // namespace
 
@@ -85,9 +73,6 @@ void Starting(WebPlatform& platform) {
   if (open_pending) {
     open_pending = false;
     replay.emplace();
-    replay->bytes = std::move(opened);
-    opened = std::string();
-    replay->commands.emplace(std::string_view(replay->bytes).substr(1));
     platform.Record(nullptr);
     platform.ReplayDraws(true);
     return;
@@ -107,6 +92,8 @@ void Loaded(Form1& form, WebPlatform& platform) {
   }
   replay->ends.emplace(platform);
   replay->player.emplace(form, platform.Replayed(), *replay->ends);
+  replay->player->Add(std::move(opened));
+  opened = std::vector<Command>();
 }
 
 bool Playing() { return replay.has_value(); }
@@ -126,7 +113,6 @@ bool Tick(Form1& form) {
     return true;
   }
   if (replay->out) return false;
-  Feed(*replay);
   if (replay->player->Step() == Player::Progress::kOut) {
     // Its last frame stays, as the window's --play leaves it.
     replay->out = true;
@@ -142,17 +128,22 @@ using namespace pukonbo::replays;
 
 extern "C" {
 
-// Takes the size bytes of commands (Module.replays.bytes) that the reader
-// module made of the file the page opens: "" when they are this build's
-// (pk_replay_start then plays them in a new game), else why not; nothing
-// starts then.
-EMSCRIPTEN_KEEPALIVE const char* pk_replay_open(int size) {
+// Reads the file the page opens (Module.replays.bytes; size is the file's
+// own) with the one script reader, as the window's --play reads it: "" when
+// it is a replay (pk_replay_start then plays it in a new game), else why
+// not; nothing starts then.
+EMSCRIPTEN_KEEPALIVE const char* pk_replay_open(double size) {
   static std::string error;
-  opened.assign(static_cast<std::size_t>(size), '\0');
-  pk_replay_bytes(opened.data());
-  error = Check(opened);
+  error.clear();
+  opened.clear();
+  // Refused by its size before anything is read, as on the desktop.
+  if (size > static_cast<double>(pukonbo::kLargestScript)) {
+    error = pukonbo::ScriptLines::kTooLarge;
+  } else {
+    OpenedFile file;
+    if (!pukonbo::ReadScript(file, opened, error)) opened = std::vector<pukonbo::Command>();
+  }
   open_pending = error.empty();
-  if (!open_pending) opened = std::string();
   return error.c_str();
 }
 

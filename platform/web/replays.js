@@ -45,62 +45,21 @@
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   });
 
-  // --- Opening: read whole by the game's own script reader before anything
-  // starts. The reader is a module of its own (reader.js, reader.wasm),
-  // fetched when a replay is first opened, never with the page.
-  let reader = null, failures = 0;
-  function loadReader() {
-    if (!reader) {
-      // A module that failed to arrive stays failed under its address: the
-      // next try asks for it under another.
-      reader = import(failures ? "./reader.js?try=" + failures : "./reader.js");
-      reader.catch(function () {
-        reader = null;
-        ++failures;
-      });
-    }
-    return reader;
-  }
-  // The file's commands as the reader writes them, or throws why not.
-  async function commandsOf(bytes) {
-    let r;
-    try {
-      // A reader of its own for each file: its memory, grown for a large
-      // file, goes with it.
-      r = await (await loadReader()).default();
-    } catch (e) {
-      throw new Error("cannot read it: the replay reader did not arrive. Check the connection and try again");
-    }
-    r.HEAPU8.set(bytes, r._pk_reader_input(bytes.length));
-    const error = r.UTF8ToString(r._pk_reader_read());
-    if (error) throw new Error(error);
-    const at = r._pk_reader_output();
-    const commands = r.HEAPU8.slice(at, at + r._pk_reader_output_size());
-    return commands;
-  }
+  // --- Opening: read whole by the game's own script reader, the one the
+  // window's --play reads with, before anything starts.
   async function open(file) {
     if (!ready || !file) return;
     const name = file.name || "the file";
-    if (file.size > MOST_BYTES) {
-      note(name + ": not a replay: it is larger than 16 MB");
-      return;
-    }
     let bytes;
     try {
-      bytes = new Uint8Array(await file.arrayBuffer());
+      // Never more than a replay may hold: a larger file is refused by its size.
+      bytes = new Uint8Array(await file.slice(0, MOST_BYTES).arrayBuffer());
     } catch (e) {
-      note(name + ": cannot read it: " + (e && e.message ? e.message : e));
+      note("cannot read " + name + ": " + (e && e.message ? e.message : e));
       return;
     }
-    let commands;
-    try {
-      commands = await commandsOf(bytes);
-    } catch (e) {
-      note(name + ": " + e.message);
-      return;
-    }
-    Module.replays.bytes = commands;
-    const error = Module.UTF8ToString(Module._pk_replay_open(commands.length));
+    Module.replays.bytes = bytes;
+    const error = Module.UTF8ToString(Module._pk_replay_open(file.size));
     Module.replays.bytes = null;
     if (error) {
       note(name + ": " + error);
@@ -114,7 +73,6 @@
     $("field").focus();
   }
   $("open").addEventListener("click", function () {
-    loadReader().catch(function () {});  // while the player picks a file
     $("replay-file").click();
   });
   $("replay-file").addEventListener("change", function () {

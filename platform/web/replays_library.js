@@ -3,7 +3,12 @@ mergeInto(LibraryManager.library, {
   pk_replay_out: function () {
     Module.replays.out();
   },
-  pk_replay_bytes: function (to) {
-    HEAPU8.set(Module.replays.bytes, to);
+  // Copies up to n bytes of the opened file, from byte at on, to to: how
+  // many. HEAPU8 here is the module's view of its memory now, even after the
+  // reader grew it.
+  pk_replay_bytes: function (to, at, n) {
+    const bytes = Module.replays.bytes.subarray(at, at + n);
+    HEAPU8.set(bytes, to);
+    return bytes.length;
   },
 });

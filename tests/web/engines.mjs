@@ -144,6 +144,28 @@ export async function serveSite(site) {
   };
 }
 
+// --- Chromium and Firefox ----------------------------------------------------
+
+// What the two drivers do alike: playwright-core's and puppeteer-core's pages
+// take these calls, and report console errors and uncaught errors, the same way.
+function pageDriver(browser, page) {
+  const problems = [];
+  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  return {
+    problems,
+    goto: (url) => page.goto(url),
+    reload: () => page.reload(),
+    evaluate: (fn, ...args) => page.evaluate(call(fn, args)),
+    keyDown: (key) => page.keyboard.down(key),
+    keyUp: (key) => page.keyboard.up(key),
+    press: (key) => page.keyboard.press(key),
+    click: (selector) => page.click(selector),
+    screenshot: (file) => page.screenshot({ path: file }),
+    close: () => browser.close(),
+  };
+}
+
 // --- Chromium ---------------------------------------------------------------
 
 async function launchChromium() {
@@ -155,9 +177,6 @@ async function launchChromium() {
   context.setDefaultTimeout(kLaunchMs);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  const problems = [];
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   const points = new Map();
   const touch = (type) =>
     cdp.send('Input.dispatchTouchEvent', { type, touchPoints: [...points.values()] });
@@ -165,13 +184,7 @@ async function launchChromium() {
     name: 'chromium',
     version: `Chromium ${browser.version()}`,
     can: { touch: true, keyCode: true, buttonKeys: true },
-    problems,
-    goto: (url) => page.goto(url),
-    reload: () => page.reload(),
-    evaluate: (fn, ...args) => page.evaluate(call(fn, args)),
-    keyDown: (key) => page.keyboard.down(key),
-    keyUp: (key) => page.keyboard.up(key),
-    press: (key) => page.keyboard.press(key),
+    ...pageDriver(browser, page),
     // A key as another layout gives it: its own key name on a given place.
     async keyWithCode(key, code) {
       const at = { key, code, text: key, unmodifiedText: key, windowsVirtualKeyCode: key.toUpperCase().charCodeAt(0) };
@@ -179,7 +192,6 @@ async function launchChromium() {
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...at });
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: at.windowsVirtualKeyCode });
     },
-    click: (selector) => page.click(selector),
     async touchDown(id, x, y) {
       points.set(id, { x, y, id });
       await touch(points.size === 1 ? 'touchStart' : 'touchMove');
@@ -188,8 +200,6 @@ async function launchChromium() {
       points.delete(id);
       await touch(points.size === 0 ? 'touchEnd' : 'touchMove');
     },
-    screenshot: (file) => page.screenshot({ path: file }),
-    close: () => browser.close(),
   };
 }
 
@@ -209,24 +219,14 @@ async function launchFirefox() {
     page.setDefaultTimeout(kLaunchMs);
     page.setDefaultNavigationTimeout(kLaunchMs);
     await page.setViewport(kViewport);
-    const problems = [];
-    page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
     const touches = new Map();
     return {
       name: 'firefox',
       version: `Firefox ${(await browser.version()).replace(/^firefox\//, '')}`,
       // Its keys type into fields but activate no button, on any page.
       can: { touch: true, keyCode: false, buttonKeys: false },
-      problems,
-      goto: (url) => page.goto(url),
-      reload: () => page.reload(),
-      evaluate: (fn, ...args) => page.evaluate(call(fn, args)),
-      keyDown: (key) => page.keyboard.down(key),
-      keyUp: (key) => page.keyboard.up(key),
-      press: (key) => page.keyboard.press(key),
+      ...pageDriver(browser, page),
       keyWithCode: () => Promise.reject(new Error('its driver derives the code from the key')),
-      click: (selector) => page.click(selector),
       async touchDown(id, x, y) {
         touches.set(id, await page.touchscreen.touchStart(x, y));
       },
@@ -234,8 +234,6 @@ async function launchFirefox() {
         await touches.get(id).end();
         touches.delete(id);
       },
-      screenshot: (file) => page.screenshot({ path: file }),
-      close: () => browser.close(),
     };
   } catch (e) {
     await browser.close();

@@ -7,7 +7,7 @@
 // Ticks are held and run by the test hook, on draws of 0 (no man ever moves),
 // so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { checks, frames, launch, openQuiet, serve, state, tick } from './serve.mjs';
+import { frames, openQuiet, session, state, tick } from './serve.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -15,7 +15,6 @@ if (!site) {
   process.exit(2);
 }
 
-const problems = [];
 // A page on held ticks and draws of 0.
 const open = (context, query = 'test=hold') => openQuiet(context, `${base}/?${query}`, problems);
 // Ticks one at a time until test holds, at most n.
@@ -95,12 +94,10 @@ async function layout(page) {
   });
 }
 
-const { server, base } = await serve({ '/': site });
-const browser = await launch();
-const { check, failed } = checks();
+const { base, browser, check, problems, run } = await session({ '/': site });
 const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-try {
+await run(async () => {
   await check('every viewport: the field whole at a whole factor, nothing cut off, no scrolling', async () => {
     const views = [
       // width, height, device pixel ratio, touch, field factor (0: smaller than one)
@@ -515,11 +512,4 @@ try {
     await context.close();
   });
 
-  await check('no console error and no failed request on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed() ? 1 : 0);
+});

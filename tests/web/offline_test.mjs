@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { checks, launch, serve, watch } from './serve.mjs';
+import { launch, session, watch } from './serve.mjs';
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'sw.js'))) {
@@ -36,10 +36,10 @@ function variant(name, mark) {
 }
 
 const roots = { '/game/': site };
-const { server, base } = await serve(roots);  // reads roots on every request
+// The server reads roots on every request.
+const { base, browser, check, problems, run } = await session(roots);
 const url = `${base}/game/`;
 
-const problems = [];
 // Every content-policy violation the page sees, from its first script on.
 const noteViolations = () =>
   document.addEventListener('securitypolicyviolation', (e) =>
@@ -85,10 +85,7 @@ const update = (page) =>
     });
   });
 
-const browser = await launch();
-const { check, failed } = checks();
-
-try {
+await run(async () => {
   const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   const context = await browser.newContext(phone);
   await context.addInitScript(noteViolations);
@@ -294,15 +291,9 @@ try {
     }
   });
 
-  await check('no console error on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
+}, () => {
   const shot = path.join(scratch, 'offline-phone.png');
   // PUKONBO_SHOTS=file.png keeps the phone's view of the page loaded offline.
   if (process.env.PUKONBO_SHOTS && fs.existsSync(shot)) fs.copyFileSync(shot, process.env.PUKONBO_SHOTS);
   fs.rmSync(scratch, { recursive: true, force: true });
-}
-process.exit(failed() ? 1 : 0);
+});

@@ -7,7 +7,7 @@
 // is ended on purpose through the page's test hook.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { checks, launch, picturePixels, serve, state, watch } from './serve.mjs';
+import { openQuiet, picturePixels, session, state, watch } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
 if (!site || !replayTool) {
@@ -15,13 +15,17 @@ if (!site || !replayTool) {
   process.exit(2);
 }
 
-const problems = [];
-
 async function open(context, query) {
   const page = await context.newPage();
   watch(page, problems);
   await page.goto(`${base}/?${query}`);
   await page.waitForFunction(() => window.pukonboTest !== undefined);
+  return page;
+}
+// A page on draws of 0 whose ticks run on its own clock.
+async function openRunning(context) {
+  const page = await openQuiet(context, `${base}/?test=hold`, problems);
+  await page.evaluate(() => pukonboTest.hold(false));
   return page;
 }
 const ticks = (page) => page.evaluate(() => pukonboTest.ticks());
@@ -42,11 +46,9 @@ const fieldPixels = (page, x, y, w, h) =>
       Array.from(document.getElementById('field').getContext('2d').getImageData(x, y, w, h).data),
     [x, y, w, h],
   );
-const { server, base } = await serve({ '/': site });
-const browser = await launch();
-const { check, failed } = checks();
+const { base, browser, check, problems, run } = await session({ '/': site });
 
-try {
+await run(async () => {
   const context = await browser.newContext({ viewport: { width: 480, height: 400 } });
 
   await check('the page starts on the town with the field focused', async () => {
@@ -193,11 +195,7 @@ try {
   });
 
   await check('a held arrow counts as released when the page loses the focus', async () => {
-    const page = await open(context, 'test=hold');
-    await page.evaluate(() => {
-      pukonboTest.seed(-1);
-      pukonboTest.hold(false);
-    });
+    const page = await openRunning(context);
     await page.keyboard.down('ArrowLeft');
     await until(page, 'the hero walks left', (s) => s.ZumikaX < 150);
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
@@ -210,11 +208,7 @@ try {
   });
 
   await check('after a stall of a second the game carries on, with no burst of ticks', async () => {
-    const page = await open(context, 'test=hold');
-    await page.evaluate(() => {
-      pukonboTest.seed(-1);
-      pukonboTest.hold(false);
-    });
+    const page = await openRunning(context);
     await page.keyboard.press('x');  // the game waits for a first key
     await until(page, 'the ticks run', (s) => s.tick > 10);
     // The page's thread busy for a second: 64 ticks fall due at once. They
@@ -288,11 +282,4 @@ try {
   });
 
   await context.close();
-  await check('no console error and no failed request on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed() ? 1 : 0);
+});

@@ -9,7 +9,7 @@
 // Ticks are held and run by the test hook on draws of 0 (nothing random
 // fires), so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
-import { checks, frames, launch, openQuiet, serve, state, tick, watch } from './serve.mjs';
+import { frames, openQuiet, session, state, tick, watch } from './serve.mjs';
 
 const [site, shots] = process.argv.slice(2);
 if (!site) {
@@ -17,7 +17,6 @@ if (!site) {
   process.exit(2);
 }
 
-const problems = [];
 const open = (context, query = 'test=hold') => openQuiet(context, `${base}/?${query}`, problems);
 // Ends the game through the hook: seeded draws and as many ticks as it takes.
 async function endGame(page) {
@@ -101,11 +100,9 @@ async function mixedBlocks(page) {
   }, png.toString('base64'));
 }
 
-const { server, base } = await serve({ '/': site });
-const browser = await launch();
-const { check, failed } = checks();
+const { base, browser, check, problems, run } = await session({ '/': site });
 
-try {
+await run(async () => {
   await check('the score line: drawn at the factor on a DPR 3 phone, pixel for pixel the field at factor 1', async () => {
     const context = await browser.newContext(phone(390, 844));
     const page = await open(context);
@@ -213,8 +210,8 @@ try {
       if (shots && at === '360 x 640') await page.screenshot({ path: `${shots}/phone-360-after.png` });
       // A file that is no replay, in a game; then a replay.
       await page.click('#play');
-      // The reader arrives when a file is first opened, so each note is
-      // waited for by its own words, not only by its being shown.
+      // Each note is waited for by its own words, not only by its being
+      // shown: the one before it may still be there.
       for (const [what, text, words] of [['a file that is no replay', 'no replay\n', 'unknown command'],
         ['a replay', 'seed 1\ndown 39\ntick 30\n', 'Replay of ']]) {
         await page.setInputFiles('#replay-file', { name: 'pukonbo-2026-12-13-2200-score-0.txt', mimeType: 'text/plain',
@@ -345,11 +342,4 @@ try {
     await refused.close();
   });
 
-  await check('no console error and no failed request on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed() ? 1 : 0);
+});

@@ -1,17 +1,19 @@
 // Replays in the page, in headless Chromium: a game recorded in the real
 // window plays in the page to the same end as pukonbo-replay gives it; a
 // game played in the page and saved through its button replays headless to
-// the same end; a file that is no replay is said in words and nothing starts.
+// the same end; a replay of 15 MB and a draw of 801 digits play to where
+// pukonbo-replay ends them; the page and the window's --play refuse the same
+// files in the same words, and nothing starts.
 //   node tests/web/replay_test.mjs SITE_DIR PUKONBO PUKONBO_REPLAY
 // Nothing here waits on a live game: the page's ticks are held and run by the
 // test hook, and every game compared is a recording whose end is fixed.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { checks, launch, serve, state, watch } from './serve.mjs';
+import { session, state, watch } from './serve.mjs';
 
 const [site, game, replayTool] = process.argv.slice(2);
 if (!site || !game || !replayTool) {
@@ -21,7 +23,6 @@ if (!site || !game || !replayTool) {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pukonbo-replay-test-'));
 
-const problems = [];
 async function open(context) {
   const page = await context.newPage();
   watch(page, problems, { requests: false });
@@ -44,8 +45,11 @@ function toolEnd(script) {
 
 // Opens a replay through the page's file picker (or dropped on the field),
 // then runs its ticks, held, to its end: the state the page then holds.
+// text null: the file at name is opened.
 async function playInPage(page, name, text, drop = false) {
-  if (drop) {
+  if (text === null) {
+    await page.setInputFiles('#replay-file', name);
+  } else if (drop) {
     await page.evaluate(([name, text]) => {
       const files = new DataTransfer();
       files.items.add(new File([text], name, { type: 'text/plain' }));
@@ -67,12 +71,10 @@ async function playInPage(page, name, text, drop = false) {
   return state(page);
 }
 
-const { server, base } = await serve({ '/': site });
-const browser = await launch();
-const { check, failed } = checks();
+const { base, browser, check, problems, run } = await session({ '/': site });
 
 let header = null;
-try {
+await run(async () => {
   const context = await browser.newContext({ viewport: { width: 640, height: 600 }, acceptDownloads: true });
 
   await check('a game recorded in the window plays in the page to the same end', async () => {
@@ -143,25 +145,58 @@ try {
     await page.close();
   });
 
-  await check('a bad line, a binary file and an oversized file are said in words, and nothing starts', async () => {
+  await check('a replay of 15 MB and a draw of 801 digits play in the page to where pukonbo-replay ends them', async () => {
+    // A seeded game whose moves stand on both sides of 15 MB of comments,
+    // and the longest draw past 800 digits: the page reads them as the tool does.
+    const walk = (keys) => keys.map(([code, n]) => `down ${code}\ntick ${n}\nup ${code}\ntick 2\n`).join('');
+    const comments = ('# ' + 'pukonbo '.repeat(6000) + '\n').repeat(320);
+    const large = 'seed 4\n' + walk([[39, 20], [38, 30], [90, 1]]) + comments +
+      walk([[37, 25], [40, 40], [90, 1], [39, 60]]) + 'tick 400\nstate\n';
+    assert.ok(large.length > 15 * 1000 * 1000 && large.length < 16 * 1024 * 1024, `${large.length} bytes`);
+    const file = path.join(scratch, 'large.txt');
+    fs.writeFileSync(file, large);
+    const draw = '0.1' + '0'.repeat(799) + '1';
+    const page = await open(context);
+    for (const [name, text] of [[file, null], ['draw.txt', `draws 0.5 ${draw} 0.9 ${draw}\ntick 3\nstate\n`]]) {
+      const expected = text === null ? JSON.parse(execFileSync(replayTool, [file]).toString().trim().split('\n').at(-1))
+        : toolEnd(text);
+      assert.deepEqual(await playInPage(page, name, text), expected, path.basename(name));
+      console.log(`     ${path.basename(name)}: ${expected.gameover ? 'game over' : 'ran out'} at tick ${expected.tick ?? expected.gameover.tick}`);
+    }
+    await page.close();
+  });
+
+  await check('the page and the window\'s --play refuse the same files in the same words, and nothing starts', async () => {
     // One byte over 16 MB, handed to the page by its path (its bytes would
     // be NULs, were they read).
     const big = path.join(scratch, 'big.txt');
     fs.writeFileSync(big, '');
     fs.truncateSync(big, 16 * 1024 * 1024 + 1);
     const cases = [
-      ['bad.txt', 'seed 1\ntick 3\nfly 9\n', /^bad\.txt: line 3: /],
-      ['notes.txt', 'Shopping: bananas\n', /^notes\.txt: line 1: /],
-      ['picture.txt', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]), /^picture\.txt: not a replay: it holds binary data$/],
-      ['big.txt', big, /^big\.txt: not a replay: it is larger than 16 MB$/],
+      ['bad.txt', 'seed 1\ntick 3\nfly 9\n', /^bad\.txt: line 3: unknown command 'fly'$/],
+      ['notes.txt', 'Shopping: bananas\n', /^notes\.txt: line 1: unknown command 'Shopping:'$/],
+      ['draw.txt', 'draws 0.5 1.0\ntick\n', /^draw\.txt: line 1: draw 1\.0 is not below 1$/],
+      ['picture.png', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]), /^picture\.png: line 1: unknown command '\\x89PNG'$/],
+      ['wide.txt', Buffer.from('seed 1\r\ntick 5\r\n', 'utf16le'), /^wide\.txt: not a replay: it holds binary data$/],
+      ['empty.txt', '', /^empty\.txt: not a replay: it has no tick to play$/],
+      ['long.txt', 'seed 1\n# ' + 'x'.repeat(70000) + '\ntick\n', /^long\.txt: line 2: longer than 65536 bytes$/],
+      ['big.txt', null, /^big\.txt: not a replay: it is larger than 16 MB$/],
     ];
     const page = await open(context);
     await page.evaluate(() => pukonboTest.tick(7));
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
     for (const [name, content, message] of cases) {
-      await page.setInputFiles('#replay-file',
-        content === big ? big : { name, mimeType: 'text/plain', buffer: Buffer.from(content) });
+      if (content !== null) fs.writeFileSync(path.join(scratch, name), content);
+      const desktop = spawnSync(path.resolve(game), ['--play', name], { cwd: scratch, env });
+      assert.equal(desktop.status, 2, `${name}: pukonbo --play exited ${desktop.status}`);
+      const words = desktop.stderr.toString();
+      assert.match(words, /^pukonbo: .*\n$/, `${name}: pukonbo --play said ${words}`);
+      await page.setInputFiles('#replay-file', path.join(scratch, name));
       await page.waitForFunction(() => !document.getElementById('replay-note').hidden);
       assert.match(await note(page), message);
+      assert.equal(await note(page), words.slice('pukonbo: '.length, -1), `${name}: the window's words differ`);
       assert.equal(await replayState(page), 0, `${name} started a replay`);
       assert.equal((await state(page)).tick, 7, `${name} disturbed the game`);
       await page.evaluate(() => { document.getElementById('replay-note').hidden = true; });
@@ -169,34 +204,5 @@ try {
     await page.close();
   });
 
-  await check('a replay reader that does not arrive is said in words, and the next try plays the file', async () => {
-    // Not watched: the failed request is the point.
-    const lost = await browser.newContext();
-    await lost.route('**/reader.js*', (route) => route.abort());
-    const page = await lost.newPage();
-    await page.goto(`${base}/?test=hold`);
-    await page.waitForFunction(() => window.pukonboTest !== undefined && !document.getElementById('open').disabled);
-    await page.evaluate(() => pukonboTest.tick(3));
-    const file = { name: 'game.txt', mimeType: 'text/plain', buffer: Buffer.from('seed 1\ntick 5\n') };
-    await page.setInputFiles('#replay-file', file);
-    await page.waitForFunction(() => !document.getElementById('replay-note').hidden);
-    assert.match(await note(page), /^game\.txt: cannot read it: the replay reader did not arrive\./);
-    assert.equal(await replayState(page), 0, 'a replay started without its reader');
-    assert.equal((await state(page)).tick, 3, 'the game was disturbed');
-    await lost.unroute('**/reader.js*');
-    await page.setInputFiles('#replay-file', file);
-    await page.waitForFunction(() => Module._pk_replay_state() !== 0);
-    assert.equal(await page.evaluate(() => pukonboTest.tick(100)), 5);
-    await lost.close();
-  });
-
   await context.close();
-  await check('no console error on any page', async () => {
-    assert.deepEqual(problems, []);
-  });
-} finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
-}
-process.exit(failed() ? 1 : 0);
+}, () => fs.rmSync(scratch, { recursive: true, force: true }));

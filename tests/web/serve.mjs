@@ -1,6 +1,7 @@
 // A static file server on a free loopback port, Debian's headless Chromium
 // and the checks' own bookkeeping, shared by the browser tests and the page
 // benchmark.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -72,6 +73,32 @@ export function checks() {
     }
   }
   return { check, failed: () => failed };
+}
+
+// A browser test's frame: the site served from roots, Chromium, the checks,
+// and problems for watch() to fill. run(body, after) runs the checks (body),
+// then one that no watched page went wrong; it closes the browser and the
+// server however body ended, then calls after (a scratch folder's removal),
+// and exits, with 1 if a check failed.
+export async function session(roots) {
+  const { server, base } = await serve(roots);
+  const browser = await launch();
+  const { check, failed } = checks();
+  const problems = [];
+  async function run(body, after = () => {}) {
+    try {
+      await body();
+      await check('no console error or failed request on any page', async () => {
+        assert.deepEqual(problems, []);
+      });
+    } finally {
+      await browser.close();
+      server.close();
+      after();
+    }
+    process.exit(failed() ? 1 : 0);
+  }
+  return { base, browser, check, problems, run };
 }
 
 // Pushes onto problems what goes wrong on page: console errors, uncaught
