@@ -3,11 +3,11 @@
 // them, so that pukonbo-replay plays it again to the same end.
 #pragma once
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
+
+#include "platform/file/recording_file.h"
 
 namespace pukonbo {
 
@@ -38,22 +38,23 @@ class RecordingWriter {
   long pending_ticks_ = 0;  // not written yet
 };
 
+// The window's recording: the lines above, buffered, and written out at
+// least once a second of play; the file's life on disk is RecordingFile's.
 class Recorder final : private RecordingWriter::Sink {
  public:
   Recorder() = default;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
-  // Flushes and closes; removes a file that Open created when Start never came.
+  // Flushes and closes.
   ~Recorder();
 
   // Before any window opens: checks that path can be written, and changes
   // nothing; false and a one-line reason when it cannot.
   bool Open(const std::string& path, std::string& error);
-  // The game is about to start: the recording begins with its header. A
-  // file is made beside the old one and takes its place, with its mode,
-  // once the header is written, so that a start that fails (no room, a size
-  // limit) leaves the old recording as it was. A FIFO or a device is written
-  // as it is. False and a reason when it cannot be.
+  // The game is about to start: the recording begins with its header. An
+  // old recording gives way to the new one only once the header is written,
+  // so that a start that fails (no room, a size limit) leaves it as it was.
+  // False and a reason when it cannot be.
   bool Start(std::string& error);
 
   // Called by Randomize: the seed of the game's generator.
@@ -67,27 +68,25 @@ class Recorder final : private RecordingWriter::Sink {
   // Everything recorded so far goes to the file now.
   void Flush();
   // Flushes and closes; false and a reason when any write failed. After a
-  // failure nothing more is written, and the file keeps what reached the
-  // disk before it, up to its last whole line.
+  // failure nothing more is written, and the file keeps what reached it
+  // before, up to its last whole line.
   bool Close(std::string& error);
 
  private:
   void Write(const char* text, std::size_t n) override;
-  void Failed(int error = errno);
-  // After a failure: where the file's last whole line ends on disk.
-  std::uintmax_t WholeLines() const;
+  // The buffer goes to the file.
+  void Drain();
+  void Failed(int error);
 
   std::string path_;
-  bool replace_ = false;          // a new file takes target_'s place at Start
-  std::filesystem::path target_;  // what path_ leads to through its links
-  std::filesystem::perms mode_ = std::filesystem::perms::unknown;  // the old file's
-  std::FILE* file_ = nullptr;
-  int failure_ = 0;             // errno of the first failed write
-  std::uintmax_t written_ = 0;  // bytes handed to the file
-  std::uintmax_t saved_ = 0;    // bytes known to be on disk, whole lines
+  RecordingFile file_;
+  bool open_ = false;         // between Start and Close
+  int failure_ = 0;           // errno of the first failed write
+  std::uintmax_t saved_ = 0;  // bytes in the file, all of them whole lines
   RecordingWriter lines_{*this};
   int ticks_since_flush_ = 0;
-  char buffer_[8192];  // the file's own buffer, so that writing allocates nothing
+  std::size_t buffered_ = 0;
+  char buffer_[8192];  // our own, so that writing allocates nothing
 };
 
 }  // namespace pukonbo

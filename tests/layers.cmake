@@ -5,7 +5,8 @@
 #   scene/              nothing above it
 #   platform/*.h, .cpp  the seam: scene/ only
 #   game/               the seam and scene/
-#   replay/             game/, the seam, scene/: no platform folder
+#   platform/file/      a recording's file on disk: nothing of the game's
+#   replay/             game/, the seam, scene/, platform/file/: no platform folder
 #   platform/headless/, platform/sdl/, platform/web/: replay/ and below,
 #                       never one another; the desktop library never game/
 #                       (its main.cpp, at the top, puts the two together)
@@ -15,8 +16,9 @@ set(platforms "platform/headless/|platform/sdl/|platform/web/")
 # folder, files, what they may not include (a regular expression)
 set(rules
   "scene|scene/*|game/|platform/|replay/"
-  "seam|platform/*|game/|replay/|${platforms}"
-  "game|game/*|replay/|${platforms}"
+  "seam|platform/*|game/|replay/|platform/file/|${platforms}"
+  "game|game/*|replay/|platform/file/|${platforms}"
+  "file|platform/file/*|scene/|game/|replay/|platform/[^/]+[.]h|${platforms}"
   "replay|replay/*|${platforms}"
   "headless|platform/headless/*|platform/sdl/|platform/web/"
   "sdl|platform/sdl/*|game/|platform/headless/|platform/web/"

@@ -8,7 +8,11 @@ driver opens the window):
   the symbolic link it was named by;
 - a FIFO is opened once, when the game starts, so that its reader gets one
   recording; and a game stuck opening a FIFO nobody reads ends at the
-  second of two terminate signals, with that signal.
+  second of two terminate signals, with that signal;
+- a name that leads to an open descriptor (/dev/fd/1) is written into that
+  descriptor, never replaced, so what the shell writes there before and
+  after the game stays;
+- a name as long as the folder takes (250, 255 bytes) is recorded.
 
     record_start_test.py PUKONBO
 """
@@ -132,17 +136,71 @@ def fifo(work):
                         "SIGTERM" % game.returncode)
 
 
+# A game recording to name, ended by SIGTERM once the recording's header is
+# in the file check: whether it got there, the status and standard error.
+def record_until_written(name, check, stdout=None):
+    game = subprocess.Popen([GAME, "--record", name], env=ENV, stdout=stdout,
+                            stderr=subprocess.PIPE)
+    started = wait_for(lambda: os.path.exists(check) and HEADER in open(check, "rb").read(), 20)
+    game.send_signal(signal.SIGTERM)
+    err = game.communicate(timeout=20)[1]
+    return started, game.returncode, err
+
+
+def descriptors(work):
+    # ( echo before; pukonbo --record /dev/fd/1; echo after ) >> log.txt
+    for name in ("/dev/fd/1", "/proc/self/fd/1", "/dev/stdout"):
+        log = os.path.join(work, "log.txt")
+        with open(log, "wb") as f:
+            f.write(b"before\n")
+        inode = os.stat(log).st_ino
+        with open(log, "ab", buffering=0) as out:
+            started, status, err = record_until_written(name, log, stdout=out)
+            out.write(b"after\n")
+        with open(log, "rb") as f:
+            text = f.read()
+        what = "--record %s into >> log.txt" % name
+        if not started or status != 0 or err:
+            failures.append("%s: status %d, %r" % (what, status, err))
+        if os.stat(log).st_ino != inode:
+            failures.append(what + ": log.txt was replaced, not written into")
+        if not text.startswith(b"before\n" + HEADER) or not text.endswith(b"\nafter\n"):
+            failures.append("%s: log.txt holds %r ... %r" % (what, text[:40], text[-40:]))
+        os.remove(log)
+
+
+def long_names(work):
+    for length in (250, 255):
+        name = os.path.join(work, "g" * (length - 4) + ".rec")
+        started, status, err = record_until_written(name, name)
+        what = "--record with a name of %d bytes" % length
+        if not started or status != 0 or err:
+            failures.append("%s: status %d, %r" % (what, status, err))
+        elif not open(name, "rb").read().endswith(b"\n"):
+            failures.append(what + ": the recording is not whole")
+        if os.path.exists(name):
+            os.remove(name)
+
+
 def main():
     work = tempfile.mkdtemp()
     cannot_start(work)
     replaces(work)
     fifo(work)
+    for f in os.listdir(work):
+        os.remove(os.path.join(work, f))
+    descriptors(work)
+    long_names(work)
+    left = os.listdir(work)
+    if left:
+        failures.append("files left behind: %s" % left)
     for f in failures:
         print("FAIL:", f)
     if failures:
         sys.exit(1)
     print("ok: a failed start leaves the old recording whole; a started game replaces it with "
-          "its mode and link; a FIFO is opened once, and two SIGTERMs end a game stuck on it")
+          "its mode and link; a FIFO is opened once, and two SIGTERMs end a game stuck on it; "
+          "/dev/fd/1 is written into; names of 250 and 255 bytes are recorded")
 
 
 main()

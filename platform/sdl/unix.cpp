@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,10 @@ std::thread signal_reader;
 constexpr int kEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 bool caught[std::size(kEndSignals)] = {};  // set before any handler runs
 
-long long first_signal_ns = -1;  // when the first end signal came; only the handler touches it
+// When the first end signal came; only the handler touches it, but a
+// handler may run in any thread, two at once.
+std::atomic<long long> first_signal_ns{-1};
+static_assert(std::atomic<long long>::is_always_lock_free, "a signal handler may use no lock");
 
 long long MonotonicNs() {
   timespec now{};
@@ -52,11 +56,11 @@ long long MonotonicNs() {
 void OnEndSignal(int number) {
   const int saved = errno;
   const long long now = MonotonicNs();
-  if (first_signal_ns < 0) {
-    first_signal_ns = now;
+  long long first = -1;
+  if (first_signal_ns.compare_exchange_strong(first, now)) {
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
-  } else if (now - first_signal_ns >= 100000000LL) {
+  } else if (now - first >= 100000000LL) {
     // Delivered, with its default action, as soon as this handler returns.
     struct sigaction action {};
     action.sa_handler = SIG_DFL;

@@ -64,8 +64,10 @@ grep -q 'Subsystem.*(Windows CUI)' <<<"$(x86_64-w64-mingw32-objdump -p "$replay_
 grep -q $'\r$' "$tmp/pukonbo-$version/README.txt" || fail "README.txt does not have CRLF line ends"
 grep -q 'double-click pukonbo.exe' "$tmp/pukonbo-$version/README.txt" || fail "README.txt is not the one for Windows players"
 # The zip's replay tool plays a golden replay under Wine from the unzipped
-# folder alone, as a player would run it from a command prompt.
+# folder alone, as a player would run it from a command prompt; and, as the
+# game does, from a file whose name is in no ANSI code page.
 cp tests/replays/banana_bus.script "$tmp/pukonbo-$version/game.txt"
+cp tests/replays/banana_bus.script "$tmp/pukonbo-$version/prüfung-игра.txt"
 (
   . tests/xvfb.sh
   cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
@@ -80,9 +82,13 @@ cp tests/replays/banana_bus.script "$tmp/pukonbo-$version/game.txt"
   wine_sh=$PWD/tests/wine.sh
   cd "$tmp/pukonbo-$version"
   "$wine_sh" pukonbo-replay.exe game.txt </dev/null >"$tmp/replay.jsonl"
+  # Wine hands the command line over in the Unix locale's encoding.
+  LC_ALL=C.UTF-8 "$wine_sh" pukonbo-replay.exe prüfung-игра.txt </dev/null >"$tmp/named.jsonl"
 ) || fail "the zip's pukonbo-replay.exe failed under Wine"
 cmp -s "$tmp/replay.jsonl" tests/replays/banana_bus.jsonl ||
   fail "the zip's pukonbo-replay.exe does not play tests/replays/banana_bus.script as expected"
+cmp -s "$tmp/named.jsonl" tests/replays/banana_bus.jsonl ||
+  fail "the zip's pukonbo-replay.exe does not play the same script named prüfung-игра.txt"
 echo "windows: $exe $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls"); $zip $(stat -c %s "$zip") bytes"
 t2=$SECONDS
 
