@@ -1,15 +1,42 @@
 // The measuring build's entry: the same window as the game, handed to the
 // measured game instead of the plain one.
+//   pukonbo-measure [--pad]    --pad: with a pad plugged in (SDL's virtual one)
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "bench/measured_game.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const bool pad = argc == 2 && std::strcmp(argv[1], "--pad") == 0;
+  if (argc > 2 || (argc == 2 && !pad)) {
+    std::fprintf(stderr, "usage: pukonbo-measure [--pad]\n");
+    return 2;
+  }
   std::string error;
   auto platform = pukonbo::SdlPlatform::Open(error);
   if (!platform) {
     pukonbo::os::ReportFatal(error);
     return 1;
+  }
+  if (pad) {
+    // Plugged in before the game looks for pads, which it then reads as a
+    // player's; it sends nothing.
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "measuring pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0 || !SDL_JoystickOpen(index)) {
+      std::fprintf(stderr, "pukonbo-measure: cannot plug in a virtual pad: %s\n", SDL_GetError());
+      return 1;
+    }
   }
   return pukonbo::RunMeasured(*platform);
 }

@@ -4,11 +4,15 @@
 
 #include "bench/tick_log.h"
 #include "game/form1.h"
+#include "replay/draws.h"
 
 namespace pukonbo {
 namespace {
 
-// The window's services as they are, except the game-over box and the end.
+// The window's services as they are, except the game-over box, the end and
+// the draws: game after game is seeded 1, 2, 3 ..., so that every run plays
+// the same games, and the figures of two runs (two builds) compare the same
+// work, not one run's luckier games.
 class PlayOnPlatform final : public Platform {
  public:
   explicit PlayOnPlatform(SdlPlatform& window) : w_(window) {}
@@ -19,13 +23,15 @@ class PlayOnPlatform final : public Platform {
   void Print(int x, int y, std::string_view text) override { w_.Print(x, y, text); }
   void MsgBox(std::string_view, std::string_view) override { caught = true; }
   void End() override {}
-  void Randomize() override { w_.Randomize(); }
-  double Rnd() override { return w_.Rnd(); }
+  void Randomize() override { draws_.Seed(++games_); }
+  double Rnd() override { return draws_.Next(); }
 
   bool caught = false;
 
  private:
   SdlPlatform& w_;
+  ScriptedDraws draws_;
+  std::uint32_t games_ = 0;
 };
 
 // Times every tick and, after a catch, loads a new game before the next one.

@@ -6,9 +6,11 @@
 #   bench/run.sh --short    1 pair, 2 s per program: only checks that it all runs
 #   options: --pairs N --seconds S --build DIR
 #
-# Prints, for the game and the floor, the median [min, max] of each figure,
-# then the game / floor ratios pair by pair, the key-to-screen latency on
-# X11 (60 fresh games, 10 when short), then ns per tick (Google
+# Prints, for the game and the floor, the median [min, max] of each figure
+# (on X11 also for the game with a pad plugged in), then the game / floor
+# ratios pair by pair, the key-to-screen latency on X11 of the game, the
+# game with a pad and their floor, a bare SDL2 program that draws on the key
+# (60 fresh starts of each, 10 when short), then ns per tick (Google
 # Benchmark) and instructions per tick (callgrind). It asserts nothing about
 # speed: the machine may be shared.
 set -euo pipefail
@@ -34,7 +36,8 @@ scripts/install-deps.sh test
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target pukonbo-measure pukonbo-floor pukonbo-tick-bench pukonbo-replay \
+cmake --build "$build" --target pukonbo-measure pukonbo-floor pukonbo-key-floor pukonbo-tick-bench \
+  pukonbo-replay \
   >/dev/null
 # The key-to-screen helper needs the X11 part (-DPUKONBO_X11=ON); without it
 # that figure is left out.
@@ -70,13 +73,13 @@ servers="$xpid"
 xcpu() { local p t=0; for p in $servers; do t=$((t + $(cut -d' ' -f1 "/proc/$p/schedstat"))); done; echo $t; }
 
 # One run: one line of key=value figures appended to $work/runs.
-run_one() {  # name pair program
-  local name=$1 pair=$2 program=$3 x0 x1
+run_one() {  # name pair program [arg]
+  local name=$1 pair=$2 program=$3 args=("${@:4}") x0 x1
   x0=$(xcpu)
   # The launch is stamped by the shell that then becomes the program, so the
   # times to window and first frame include loading it.
   /usr/bin/time -f '%U %S %e %M' -o "$work/time" \
-    "${client_env[@]}" timeout -s TERM "$seconds" bash -c 'PUKONBO_LAUNCH_US=${EPOCHREALTIME/./} exec "$0"' "$program" \
+    "${client_env[@]}" timeout -s TERM "$seconds" bash -c 'PUKONBO_LAUNCH_US=${EPOCHREALTIME/./} exec "$0" "$@"' "$program" "${args[@]}" \
     >"$work/out" 2>"$work/err" || true
   sleep 0.3  # the server finishes with the closed window
   x1=$(xcpu)
@@ -99,18 +102,21 @@ run_one() {  # name pair program
 
 client_env=(env)
 display_kind=x11
-echo "runs: $pairs pairs (game, floor), ${seconds} s each, on X11 (Xvfb)"
+echo "runs: $pairs rounds (game, floor, game with a pad), ${seconds} s each, on X11 (Xvfb)"
 for pair in $(seq "$pairs"); do
   run_one game "$pair" "$game"
   run_one floor "$pair" "$floor"
+  run_one pad "$pair" "$game" --pad
 done
 
 # Key to screen: an XTest press to the first changed pixel of the hero, in
-# fresh games of the shipped game, on the same Xvfb.
+# fresh starts of the floor that draws on the key, the shipped game and the
+# game with a pad plugged in, in turn, on the same Xvfb.
 key_games=60
 [ "$short" = 1 ] && key_games=10
 if [ -x "$build/bench/pukonbo-key-to-screen" ]; then
-  HOME="$work" "$build/bench/pukonbo-key-to-screen" --games "$key_games" "$build/pukonbo" >"$work/key-to-screen" ||
+  HOME="$work" "$build/bench/pukonbo-key-to-screen" --games "$key_games" "$build/bench/pukonbo-key-floor" \
+    -- "$build/pukonbo" -- "$game" --pad >"$work/key-to-screen" ||
     echo "X11 key to screen: not measured" >"$work/key-to-screen"
 else
   echo "X11 key to screen: not measured (no pukonbo-key-to-screen: built without X11)" >"$work/key-to-screen"
@@ -161,18 +167,25 @@ function stats(name, key,   n, i, a, m) {
 END {
   nk = split("cpu_per_s x_cpu_per_s rss_mib mapped_ms first_frame_ms ticks_per_s interval_sd_ms interval_max_ms ticks games", keys, " ")
   split("CPU s per s of play (user+sys)|display server CPU s per s|peak RSS, MiB|launch to window mapped, ms|launch to first frame, ms|ticks delivered per s|interval spread (std dev), ms|longest interval, ms|ticks delivered|games played", label, "|")
-  printf "\n%-33s %-30s %-30s\n", "median [min, max], " kind, "game (pukonbo-measure)", "floor (pukonbo-floor)"
-  for (k = 1; k <= nk; k++) printf "%-33s %-30s %-30s\n", label[k], stats("game", keys[k]), stats("floor", keys[k])
+  pad = 0
+  for (i = 1; i <= runs; i++) if (who[i] == "pad") pad = 1
+  printf "\n%-33s %-30s %-30s", "median [min, max], " kind, "game (pukonbo-measure)", "floor (pukonbo-floor)"
+  printf pad ? " %-30s\n" : "\n", "game with a pad (--pad)"
+  for (k = 1; k <= nk; k++) {
+    printf "%-33s %-30s %-30s", label[k], stats("game", keys[k]), stats("floor", keys[k])
+    printf pad ? " %-30s\n" : "\n", pad ? stats("pad", keys[k]) : ""
+  }
   printf "\n%-33s", "game / floor, pair by pair"
   for (p = 1; p <= pairs; p++) printf " %7s", "pair " p
   printf " %7s\n", "median"
-  for (k = 1; k <= 5; k++) {
-    printf "%-33s", label[k]
+  for (k = 1; k <= 5 + pad; k++) {
+    printf "%-33s", k <= 5 ? label[k] : "with a pad: " label[1]
     n = 0
     for (p = 1; p <= pairs; p++) {
       g = f = ""
       for (i = 1; i <= runs; i++) if (value(line[i], "pair") == p) {
-        if (who[i] == "game") g = value(line[i], keys[k]); else f = value(line[i], keys[k])
+        if (who[i] == (k <= 5 ? "game" : "pad")) g = value(line[i], keys[k <= 5 ? k : 1])
+        if (who[i] == "floor") f = value(line[i], keys[k <= 5 ? k : 1])
       }
       r = (f + 0 > 0) ? g / f : 0
       ratio[++n] = r

@@ -16,6 +16,9 @@
 #               as tests/golden/ holds them
 #   layout      on Russian and Greek layouts the key where Z is (by keycode,
 #               through HELPER, press_key) drops the banana
+#   present     HELPER (present_test): a key's turn of the hero is on screen
+#               at the first tick after the game heard it, with and without
+#               a pad plugged in
 # A game may end by itself at any moment: a check that a GAME OVER box
 # spoils is started again in a new game.
 set -uo pipefail
@@ -321,6 +324,11 @@ record)
 
 gamepad)
   timeout 60 "$GAMEPAD_TEST" || fail "the gamepad test failed (status $?)"
+  ;;
+
+present)
+  timeout 90 "$HELPER" || fail "a turn was not on screen before the next tick (status $?)"
+  timeout 90 "$HELPER" pad || fail "with a pad, a turn was not on screen before the next tick (status $?)"
   ;;
 
 golden)

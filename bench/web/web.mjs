@@ -100,6 +100,8 @@ console.log(`load before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 try {
   // --- First frame: navigation start to the first drawn field ---------------
   // The game's and the floor page's, load by load in turn.
+  // The game's page also marks when it has drawn the town it shows until
+  // the game's first frame (pukonbo-town): [first frame, town] for it.
   async function firstFrame(url) {
     const context = await browser.newContext();
     const page = await context.newPage();
@@ -109,7 +111,8 @@ try {
         new Promise((resolve) => {
           const look = () => {
             const m = performance.getEntriesByName('pukonbo-first-frame')[0];
-            if (m) resolve(m.startTime);
+            const town = performance.getEntriesByName('pukonbo-town')[0];
+            if (m) resolve([m.startTime, town ? town.startTime : NaN]);
             else setTimeout(look, 5);
           };
           look();
@@ -118,18 +121,22 @@ try {
     await context.close();
     return ms;
   }
-  const first = [], floorFirst = [], baselineFirst = [];
+  const first = [], floorFirst = [], town = [], baselineFirst = [];
   for (let i = 0; i <= 2 * pairs; ++i) {
-    const game = await firstFrame(base + '/');
-    const floor = await firstFrame(base + '/floor/floor.html');
-    const older = baseline && (await firstFrame(base + '/baseline/'));
+    const [game, townMs] = await firstFrame(base + '/');
+    const [floor] = await firstFrame(base + '/floor/floor.html');
+    // An older build may not mark its first frame's town: its first frame is what counts.
+    const older = baseline && (await firstFrame(base + '/baseline/'))[0];
     if (i === 0) continue;  // the first loads also warm Chromium's own caches
     first.push(game);
+    town.push(townMs);
     floorFirst.push(floor);
     if (baseline) baselineFirst.push(older);
   }
   console.log(`first frame from navigation, ms: ${span(first, 1)}; floor page ${span(floorFirst, 1)};` +
     ` game / floor ${span(first.map((g, i) => g / floorFirst[i]), 2)}`);
+  console.log(`town drawn from navigation (before the game's code), ms: ${span(town, 1)};` +
+    ` town / floor page's first frame ${span(town.map((t, i) => t / floorFirst[i]), 2)}; goal <= 1.3`);
   if (baseline) {
     console.log(`first frame of the baseline (${baseline}), ms: ${span(baselineFirst, 1)};` +
       ` game / baseline ${span(first.map((g, i) => g / baselineFirst[i]), 2)}`);

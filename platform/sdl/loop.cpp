@@ -1,6 +1,7 @@
 // The loop: key and pad events as they arrive, 64 ticks a second on the
-// performance counter, one frame after the ticks that were due, and sleep in
-// between. The fullscreen keys are handled here and never reach the game.
+// performance counter, one frame after the ticks that were due and one after
+// events that changed the picture, and sleep in between. The fullscreen keys
+// are handled here and never reach the game.
 #include <SDL.h>
 
 #include <chrono>
@@ -128,6 +129,12 @@ void SdlPlatform::Tick(Form& form) {
   form.Timer1_Timer();
 }
 
+void SdlPlatform::HandleArrived(Form& form) {
+  SDL_Event event;
+  while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
+  if (running_ && changed_) Draw();
+}
+
 int SdlPlatform::Run(Form& form) {
   SDL_ShowWindow(window_);  // returns once the window is mapped
   if (on_mapped_) on_mapped_();
@@ -153,22 +160,24 @@ int SdlPlatform::Run(Form& form) {
     }
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) {
-      // Sleep until the next tick is due, or until an event wakes us. The
-      // event wait counts whole milliseconds: wait the whole ones, then sleep
-      // off the last fraction, so ticks are on time and nothing spins. With
-      // a pad plugged in, SDL's wait would wake every millisecond to read
-      // it: sleep to the tick instead and take the events then.
+      // Sleep until the next tick is due, or until an event wakes us; the
+      // events that came are handled and, if they changed the picture, drawn
+      // before sleeping again. The event wait counts whole milliseconds: wait
+      // the whole ones, then sleep off the last fraction, so ticks are on
+      // time and nothing spins. With a pad plugged in, SDL's wait would wake
+      // every millisecond to read it: wait on the display alone instead, and
+      // read the pads with the events it brings and at the tick.
       const Uint64 wait_ms = (next - now) * 1000 / frequency;
-      const bool pad_plugged = pads_ && SDL_NumJoysticks() > 0;
-      if (wait_ms == 0 || pad_plugged) {
+      if (pads_ && SDL_NumJoysticks() > 0) {
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+          os::WaitForInput(window_, static_cast<long long>((next - now) * 1000000000 / frequency));
+        HandleArrived(form);
+      } else if (wait_ms == 0) {
         std::this_thread::sleep_for(
             std::chrono::nanoseconds((next - now) * 1000000000 / frequency));
-        if (pad_plugged) {
-          while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
-        }
       } else if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
         Dispatch(form, event);
-        while (running_ && SDL_PollEvent(&event)) Dispatch(form, event);
+        HandleArrived(form);
       }
       continue;
     }

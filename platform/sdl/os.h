@@ -37,6 +37,11 @@ void StopWatching();
 // The whole factor to draw the field at where the windowing system does not
 // scale windows itself; 1 where it does or the screen is not dense.
 int ScaleFactor(SDL_Window* window);
+// Called between ticks with a pad plugged in, where SDL's own event wait
+// would wake every millisecond to read it: sleeps until the display has
+// input for the game or ns nanoseconds have passed, never spinning. The
+// pads are read when the events are next taken.
+void WaitForInput(SDL_Window* window, long long ns);
 // Called when the game cannot start: tells the player where they will see it.
 void ReportFatal(const std::string& line);
 

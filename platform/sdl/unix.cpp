@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -185,6 +186,11 @@ void StopWatching() {
 // Wayland scales for us: the drawable is larger than the window on a dense
 // output, and the renderer draws the field at a whole factor into it.
 int ScaleFactor(SDL_Window* window) { return x11::ScaleFactor(window); }
+
+void WaitForInput(SDL_Window* window, long long ns) {
+  if (x11::WaitForInput(window, ns) || wayland::WaitForInput(window, ns)) return;
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+}
 
 void ReportFatal(const std::string& line) { std::fprintf(stderr, "pukonbo: %s\n", line.c_str()); }
 

@@ -82,4 +82,21 @@ void StopWatching() {
   stop_pipe[0] = stop_pipe[1] = -1;
 }
 
+// What SDL's own wait does on Wayland, without its polling of the pads:
+// events already read come first, then the socket. The read is only
+// announced, never done: SDL reads and dispatches when it next pumps.
+bool WaitForInput(SDL_Window* window, long long ns) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+  wl_display* display = info.info.wl.display;
+  if (wl_display_prepare_read(display) != 0) return true;  // events queued
+  wl_display_flush(display);
+  pollfd connection{wl_display_get_fd(display), POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ppoll(&connection, 1, &timeout, nullptr);
+  wl_display_cancel_read(display);
+  return true;
+}
+
 }  // namespace pukonbo::wayland

@@ -12,9 +12,13 @@ namespace pukonbo::wayland {
 void WatchDisplay(SDL_Window* window, void (*save)());
 // Before SDL closes the connection: the watching thread ends and is joined.
 void StopWatching();
+// On a Wayland window: sleeps until the connection has an event or ns have
+// passed, and says true; false elsewhere, having waited for nothing.
+bool WaitForInput(SDL_Window* window, long long ns);
 #else
 inline void WatchDisplay(SDL_Window*, void (*)()) {}
 inline void StopWatching() {}
+inline bool WaitForInput(SDL_Window*, long long) { return false; }
 #endif
 
 }  // namespace pukonbo::wayland

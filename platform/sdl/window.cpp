@@ -193,7 +193,25 @@ SdlPlatform::~SdlPlatform() {
   SDL_Quit();
 }
 
+void SdlPlatform::SetBackColor(Rgb colour) {
+  if (colour != back_colour_) changed_ = true;
+  back_colour_ = colour;
+}
+
+void SdlPlatform::Move(Sprite s, int x, int y) {
+  SpriteState& sprite = sprites_[Index(s)];
+  if (sprite.x != x || sprite.y != y) changed_ = true;
+  sprite.x = x, sprite.y = y;
+}
+
+void SdlPlatform::SetPicture(Sprite s, Picture p) {
+  SpriteState& sprite = sprites_[Index(s)];
+  if (sprite.picture != p) changed_ = true;
+  sprite.picture = p;
+}
+
 void SdlPlatform::Print(int x, int y, std::string_view text) {
+  if (x != text_x_ || y != text_y_ || text != text_) changed_ = true;
   text_x_ = x;
   text_y_ = y;
   // The line is drawn every tick but changes only with the score: render it
@@ -259,6 +277,7 @@ void SdlPlatform::Randomize() {
 double SdlPlatform::Rnd() { return draws_.Next(); }
 
 void SdlPlatform::Draw() {
+  changed_ = false;
   // The field at a whole factor, centred; plain border round it when the
   // window is larger (fullscreen).
   int w = 0, h = 0;

@@ -43,10 +43,10 @@ class SdlPlatform final : public Platform, private Player::Listener {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  void SetBackColor(Rgb colour) override { back_colour_ = colour; }
-  void Move(Sprite s, int x, int y) override { sprites_[Index(s)].x = x, sprites_[Index(s)].y = y; }
+  void SetBackColor(Rgb colour) override;
+  void Move(Sprite s, int x, int y) override;
   Picture PictureOf(Sprite s) const override { return sprites_[Index(s)].picture; }
-  void SetPicture(Sprite s, Picture p) override { sprites_[Index(s)].picture = p; }
+  void SetPicture(Sprite s, Picture p) override;
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
   void End() override { running_ = false; }
@@ -89,6 +89,9 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void Press(Form& form, int code, int shift);
   void Release(Form& form, int code, int shift);
   void Tick(Form& form);
+  // Handles every event that has arrived, then draws once if they changed the
+  // picture, so a key's effect shows now rather than at the next tick.
+  void HandleArrived(Form& form);
   bool Ended() override { return !running_; }
   void Draw();
   class PadKeys;
@@ -116,6 +119,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   bool running_ = true;
   bool script_over_ = false;          // a played script has run out: nothing moves
   bool enter_is_window_key_ = false;  // the Enter of Alt+Enter is held
+  bool changed_ = false;              // the picture differs from the frame last drawn
   void (*on_mapped_)() = nullptr;
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;

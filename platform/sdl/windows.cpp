@@ -18,8 +18,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "platform/sdl/fit.h"
@@ -305,6 +307,17 @@ int ScaleFactor(SDL_Window* window) {
   return DesktopFactor(static_cast<float>(DpiOf(handle)),
                        monitor.rcWork.right - monitor.rcWork.left,
                        monitor.rcWork.bottom - monitor.rcWork.top);
+}
+
+// Input for the window's thread wakes the wait; the last fraction of a
+// millisecond, which the wait cannot count, is slept off.
+void WaitForInput(SDL_Window*, long long ns) {
+  const DWORD ms = static_cast<DWORD>(ns / 1000000);
+  if (ms > 0) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
 void ReportFatal(const std::string& line) {

@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,19 @@ int ScaleFactor(SDL_Window* window) {
   SDL_Rect usable;
   if (dpi <= 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
   return DesktopFactor(dpi, usable.w, usable.h);
+}
+
+// What SDL's own wait does on X11, without its polling of the pads: events
+// Xlib has already read come first, then the socket.
+bool WaitForInput(SDL_Window* window, long long ns) {
+  SDL_SysWMinfo info;
+  if (!Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  if (XEventsQueued(display, QueuedAfterFlush) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ppoll(&connection, 1, &timeout, nullptr);
+  return true;
 }
 
 }  // namespace pukonbo::x11

@@ -16,11 +16,15 @@ void DressFrame(SDL_Window* window);
 void WatchDisplay(SDL_Window* window, void (*save)());
 // The desktop's Xft.dpi as a whole factor of 96 dpi, if the window still fits.
 int ScaleFactor(SDL_Window* window);
+// On an X11 window: sleeps until the connection has an event or ns have
+// passed, and says true; false elsewhere, having waited for nothing.
+bool WaitForInput(SDL_Window* window, long long ns);
 #else
 inline void InstallErrorHandler() {}
 inline void DressFrame(SDL_Window*) {}
 inline void WatchDisplay(SDL_Window*, void (*)()) {}
 inline int ScaleFactor(SDL_Window*) { return 1; }
+inline bool WaitForInput(SDL_Window*, long long) { return false; }
 #endif
 
 }  // namespace pukonbo::x11

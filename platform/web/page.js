@@ -403,6 +403,18 @@
   });
   document.addEventListener("visibilitychange", function () { if (document.hidden) release(); });
 
+  // Every game starts on the same picture: the town, made at build time by
+  // the game's own drawing code, is on the field from the first paint until
+  // the game's first frame (the same pixels) replaces it.
+  const town = $("town");
+  function showTown() {
+    if (!firstFrame || image || sprites || !town.naturalWidth) return;
+    ctx.drawImage(town, 0, 0);
+    performance.mark("pukonbo-town");
+  }
+  if (town.complete) showTown();
+  else town.addEventListener("load", showTown);
+
   field.focus();
   ctx.font = "12px PukonboSans";
 

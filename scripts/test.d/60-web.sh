@@ -3,6 +3,7 @@
 # the pinned playwright-core, and runs the browser tests against build-web/
 # (the page test with the native pukonbo-replay that scripts/test.sh built, and
 # the inputs and layout test: touch, gamepad, keys, viewports, failures; the
+# town the page shows before the game's code, against the game's first frame; the
 # replay test: a window recording played in the page, a page recording saved
 # and replayed headless, bad files; the offline and install test), then the
 # checks shared by Chromium, Firefox ESR and WebKitGTK (tests/web/engines_test.mjs).
@@ -19,12 +20,14 @@ fi
 node tests/web/page_test.mjs build-web build/pukonbo-replay
 node tests/web/input_test.mjs build-web
 node tests/web/phone_test.mjs build-web
+node tests/web/town_test.mjs build-web
 node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
 node tests/web/engines_test.mjs build-web build/pukonbo-replay
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
-for figure in "page weight, gzipped" "first frame from navigation" "floor page" "first frame's files" \
+for figure in "page weight, gzipped" "first frame from navigation" "floor page" "town drawn from navigation" \
+  "first frame's files" \
   "key to canvas" "key heard to canvas" "limit of the frame" "renderer task time" \
   "whole browser CPU" "game ticks per s over 3 s" "phone at 4x CPU throttling: ticks per s"; do
   grep -q "$figure" <<<"$out" || { echo "60-web: no '$figure' in the page benchmark" >&2; exit 1; }
