@@ -128,7 +128,7 @@ try {
   // icons, the manifest and the worker come later or never.
   const gzipped = (f) => (fs.existsSync(path.join(site, f))
     ? zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length : 0);
-  const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
+  const needed = ['index.html', 'paint.js', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
   const after = ['replays.js', 'install.js'];
   const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
   const afterBytes = after.reduce((n, f) => n + gzipped(f), 0);

@@ -57,19 +57,19 @@
   // the first paint is already the last); the page gives it the exact device
   // pixel ratio, which its list of the usual ones may lack.
   const root = document.documentElement;
-  const touchQuery = matchMedia("(pointer: coarse)");
+  const touchQuery = matchMedia("(any-pointer: coarse)");
   function touchMode(on) {
     if (on === root.classList.contains("touch")) return;
     root.classList.toggle("touch", on);
-    // The touch layout is the style sheet's (pointer: coarse) blocks: a
-    // touch on a laptop with a mouse turns them on for good.
+    // The touch layout is the style sheet's (any-pointer: coarse) blocks: a
+    // touch where the browser reported no touch screen turns them on for good.
     for (const sheet of document.styleSheets) {
       let rules;
       try { rules = sheet.cssRules; } catch (e) { continue; }
       for (const rule of rules) {
         const media = rule.media && rule.media.mediaText;
-        if (!media || !media.includes("(pointer: coarse)") || rule.media.length > 1) continue;
-        const rest = media.replace(/\(pointer: coarse\)( and )?/, "");
+        if (!media || !media.includes("(any-pointer: coarse)") || rule.media.length > 1) continue;
+        const rest = media.replace(/\(any-pointer: coarse\)( and )?/, "");
         rule.media.appendMedium(rest || "all");
       }
     }
