@@ -147,7 +147,7 @@ try {
   // and the worker come later or never.
   const gzipped = (f, dir = site) => (fs.existsSync(path.join(dir, f))
     ? zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length : 0);
-  const needed = ['index.html', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
+  const needed = ['index.html', 'paint.js', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
   const after = ['replays.js', 'install.js'];
   const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
   const baselineBytes = baseline && needed.reduce((n, f) => n + gzipped(f, baseline), 0);

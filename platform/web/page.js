@@ -12,26 +12,38 @@
   let line = "", lineX = 0, lineY = 0, spoken = "", image = null, back = null, sprites = null, firstFrame = true;
   let started = false, stopped = false, waiting = true, pads = 0;
 
-  function problem(text) {
+  function problem(text, downloads) {
     if (stopped) return;
     stopped = true;
     $("waiting").hidden = true;
     $("problem").textContent = text;
+    if (downloads) $("problem").append(" ", $("downloads"), ".");
+    $("downloads").hidden = !downloads;
     $("problem").hidden = false;
   }
+  // Without WebAssembly (switched off, as some locked-down browsers do), or
+  // where an engine older than the page's content policy refuses to compile
+  // it, the player is told which browsers run the game, and of the desktop's.
+  function cannotRun() {
+    problem("This browser cannot run the game: its WebAssembly is too old or switched off. The game runs in " +
+            "Chrome and Edge 97, Firefox 102, Safari 16, Samsung Internet 18 and newer, with WebAssembly on; " +
+            "or play it on the desktop:", true);
+  }
+  const refused = (what) => /content.security|\bCSP\b|unsafe-eval|wasm-eval|disallowed by embedder/i.test(what);
   // A load that fails, or a crash in the game, is said in words.
   function failed(what) {
     what = String(what || "unknown error").replace(/^(Aborted\()?(RuntimeError: )?/, "").replace(/\)$/, "");
+    if (!started && refused(what)) return cannotRun();
     if (/fetching of the wasm|wasm binary/.test(what)) what = "pukonbo.wasm did not arrive";
     problem(started ? "The game stopped after an error (" + what + "). Reload the page to play again."
                     : "The game could not load: " + what + ". Check the connection and reload the page.");
   }
-  if (typeof WebAssembly !== "object") {
-    problem("This browser cannot run the game: it has no WebAssembly.");
-  }
+  if (typeof WebAssembly !== "object") cannotRun();
   // The game's code is compiled from the moment its bytes arrive (the page
   // preloads them), beside the page's own work; pukonbo.js instantiates it.
   const compiled = typeof WebAssembly === "object" ? compileGame() : null;
+  // A refusal is said at once, not when pukonbo.js asks for the module.
+  if (compiled) compiled.catch(function (e) { if (refused(String(e && e.message))) cannotRun(); });
   function compileGame() {
     const lost = "pukonbo.wasm did not arrive";
     return fetch("pukonbo.wasm", { credentials: "same-origin" }).then(function (response) {
@@ -57,19 +69,19 @@
   // the first paint is already the last); the page gives it the exact device
   // pixel ratio, which its list of the usual ones may lack.
   const root = document.documentElement;
-  const touchQuery = matchMedia("(pointer: coarse)");
+  const touchQuery = matchMedia("(any-pointer: coarse)");
   function touchMode(on) {
     if (on === root.classList.contains("touch")) return;
     root.classList.toggle("touch", on);
-    // The touch layout is the style sheet's (pointer: coarse) blocks: a
-    // touch on a laptop with a mouse turns them on for good.
+    // The touch layout is the style sheet's (any-pointer: coarse) blocks: a
+    // touch where the browser reported no touch screen turns them on for good.
     for (const sheet of document.styleSheets) {
       let rules;
       try { rules = sheet.cssRules; } catch (e) { continue; }
       for (const rule of rules) {
         const media = rule.media && rule.media.mediaText;
-        if (!media || !media.includes("(pointer: coarse)") || rule.media.length > 1) continue;
-        const rest = media.replace(/\(pointer: coarse\)( and )?/, "");
+        if (!media || !media.includes("(any-pointer: coarse)") || rule.media.length > 1) continue;
+        const rest = media.replace(/\(any-pointer: coarse\)( and )?/, "");
         rule.media.appendMedium(rest || "all");
       }
     }
@@ -269,8 +281,8 @@
       $("final").textContent = "Game over. " + message;
       const score = Number((/-?\d+/.exec(message) || [""])[0]);
       // A replay's score is not the player's.
-      const best = bestScore(Module.replays && Module.replays.playing() ? null : score);
-      $("best").textContent = best === null ? "" : "Best " + best;
+      const { best, kept } = bestScore(Module.replays && Module.replays.playing() ? null : score);
+      $("best").textContent = best === null ? "" : "Best " + best + (kept ? "" : " (the browser could not keep it)");
       $("best").hidden = best === null;
       queueMicrotask(function () { if (!over.open) over.showModal(); });
     },
@@ -282,20 +294,27 @@
       else if (!$("again").hidden) $("play").click();
     },
   };
-  // The best score, kept by the browser; null where it keeps nothing
-  // (storage refused, as in private windows): the page plays on without it.
+  // The best score, kept by the browser as a safe integer (anything else
+  // stored is ignored, so a huge one cannot stand for ever); best is null
+  // where it keeps nothing (storage refused, as in private windows): the
+  // page plays on without it. A new best that cannot be saved (storage
+  // full) is still shown, and said to be unkept.
   const kBestKey = "pukonbo-best " + new URL("./", location.href).pathname;
   function bestScore(score) {
+    let best;
     try {
-      const kept = localStorage.getItem(kBestKey);
-      let best = kept !== null && /^\d+$/.test(kept) ? Number(kept) : null;
-      if (score !== null && Number.isSafeInteger(score) && (best === null || score > best)) {
-        localStorage.setItem(kBestKey, String(score));
-        best = score;
-      }
-      return best;
+      const stored = localStorage.getItem(kBestKey);
+      const n = stored !== null && /^\d{1,16}$/.test(stored) ? Number(stored) : NaN;
+      best = Number.isSafeInteger(n) ? n : null;
     } catch (e) {
-      return null;
+      return { best: null, kept: true };
+    }
+    if (score === null || !Number.isSafeInteger(score) || score < 0 || (best !== null && score <= best)) return { best, kept: true };
+    try {
+      localStorage.setItem(kBestKey, String(score));
+      return { best: score, kept: true };
+    } catch (e) {
+      return { best: score, kept: false };
     }
   }
   // OK (or Esc) closes the box; the game is over, and the page offers another.

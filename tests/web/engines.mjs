@@ -10,11 +10,16 @@
 // engine itself reported: console errors, uncaught errors), goto(url),
 // reload(), evaluate(fn, ...args), keyDown(key), keyUp(key), press(key),
 // keyWithCode(key, code), click(selector), touchDown(id, x, y), touchUp(id),
-// screenshot(file), close(). Keys are named as KeyboardEvent.key names them
-// ('ArrowLeft', 'z', 'Enter').
+// viewport(width, height), screenshot(file), close(). Keys are named as
+// KeyboardEvent.key names them ('ArrowLeft', 'z', 'Enter').
+//
+// A browser may be started with settings a player can make: { wasm: false }
+// (WebAssembly switched off) and { minimumFontSize: px }; an engine whose
+// driver cannot make one throws an Unsupported error that says why.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
@@ -85,7 +90,8 @@ const kWatcher = `"use strict";
 // the service worker fetches index.html without one and so keeps the page as
 // built. down = true answers nothing (the network gone); failures lists what
 // was asked for and not there. /probe.html is a page that breaks the site's
-// own content policy, for showing that the watcher sees a violation.
+// own content policy, for showing that the watcher sees a violation;
+// /?old-policy is the page with a policy that does not let WebAssembly in.
 export async function serveSite(site) {
   const page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   const policy = page.match(/<meta http-equiv="Content-Security-Policy"[^>]*>/);
@@ -109,6 +115,9 @@ export async function serveSite(site) {
     const rel = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     if (rel === 'engines-watch.js') return send(kTypes['.js'], kWatcher);
     if (rel === 'probe.html') return send(kTypes['.html'], probe);
+    // ?old-policy: the page as an engine older than 'wasm-unsafe-eval' reads its policy.
+    if (rel === 'index.html' && url.searchParams.has('old-policy'))
+      return send(kTypes['.html'], watched.replace(" 'wasm-unsafe-eval'", ''));
     if (rel === 'index.html' && url.search) return send(kTypes['.html'], watched);
     const file = path.join(site, path.normalize('/' + rel));
     fs.readFile(file, (err, data) => {
@@ -166,16 +175,34 @@ function pageDriver(browser, page) {
   };
 }
 
+export class Unsupported extends Error {}
+
 // --- Chromium ---------------------------------------------------------------
 
-async function launchChromium() {
-  const browser = await chromium.launch({
+async function launchChromium(settings) {
+  // V8 without its compilers has no WebAssembly: what Chromium does for a
+  // site whose optimiser the user or an administrator switched off
+  // (--noexpose-wasm no longer hides it in Chromium 156). A minimum font
+  // size is a profile's preference, so such a browser gets a profile.
+  const options = {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     timeout: kLaunchMs,
-  });
-  const context = await browser.newContext({ viewport: kViewport });
+    args: settings.wasm === false ? ['--js-flags=--jitless'] : [],
+  };
+  let browser, context, profile = null;
+  if (settings.minimumFontSize) {
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pukonbo-chromium-'));
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ webkit: { webprefs: { minimum_font_size: settings.minimumFontSize } } }));
+    context = await chromium.launchPersistentContext(profile, { ...options, viewport: kViewport });
+    browser = { version: () => context.browser()?.version() ?? '', close: () => context.close() };
+  } else {
+    browser = await chromium.launch(options);
+    context = await browser.newContext({ viewport: kViewport });
+  }
   context.setDefaultTimeout(kLaunchMs);
-  const page = await context.newPage();
+  const page = context.pages()[0] || (await context.newPage());
   const cdp = await context.newCDPSession(page);
   const points = new Map();
   const touch = (type) =>
@@ -192,6 +219,7 @@ async function launchChromium() {
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...at });
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: at.windowsVirtualKeyCode });
     },
+    viewport: (width, height) => page.setViewportSize({ width, height }),
     async touchDown(id, x, y) {
       points.set(id, { x, y, id });
       await touch(points.size === 1 ? 'touchStart' : 'touchMove');
@@ -200,12 +228,20 @@ async function launchChromium() {
       points.delete(id);
       await touch(points.size === 0 ? 'touchEnd' : 'touchMove');
     },
+    // A profile made for a setting goes with the browser.
+    async close() {
+      await browser.close();
+      if (profile) fs.rmSync(profile, { recursive: true, force: true });
+    },
   };
 }
 
 // --- Firefox ----------------------------------------------------------------
 
-async function launchFirefox() {
+async function launchFirefox(settings) {
+  const prefs = {};
+  if (settings.wasm === false) prefs['javascript.options.wasm'] = false;
+  if (settings.minimumFontSize) prefs['font.minimum-size.x-western'] = settings.minimumFontSize;
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
@@ -213,6 +249,7 @@ async function launchFirefox() {
     timeout: kLaunchMs,
     protocolTimeout: kLaunchMs,
     defaultViewport: kViewport,
+    extraPrefsFirefox: prefs,
   });
   try {
     const page = (await browser.pages())[0] || (await browser.newPage());
@@ -227,6 +264,7 @@ async function launchFirefox() {
       can: { touch: true, keyCode: false, buttonKeys: false },
       ...pageDriver(browser, page),
       keyWithCode: () => Promise.reject(new Error('its driver derives the code from the key')),
+      viewport: (width, height) => page.setViewport({ width, height }),
       async touchDown(id, x, y) {
         touches.set(id, await page.touchscreen.touchStart(x, y));
       },
@@ -284,7 +322,12 @@ const kWebKitKeys = {
 };
 const kElement = 'element-6066-11e4-a52e-4f735466cecf';
 
-async function launchWebKit() {
+async function launchWebKit(settings) {
+  if (settings.minimumFontSize) throw new Unsupported('MiniBrowser and its driver cannot set a minimum font size');
+  if (settings.wasm === false) {
+    throw new Unsupported('MiniBrowser has no switch for WebAssembly, and JSC_useWebAssembly=false in the' +
+      ' driver\'s environment leaves it on in the page');
+  }
   const xvfb = await startXvfb();
   let driver = null;
   try {
@@ -361,6 +404,11 @@ async function launchWebKit() {
         const el = await wd('POST', `${at}/element`, { using: 'css selector', value: selector });
         await wd('POST', `${at}/element/${el[kElement]}/click`, {});
       },
+      async viewport(width, height) {
+        // The window's rect, less what the browser's own frame takes.
+        const inner = await evaluate(() => [outerWidth - innerWidth, outerHeight - innerHeight]);
+        await wd('POST', `${at}/window/rect`, { width: width + inner[0], height: height + inner[1] });
+      },
       touchDown: () => Promise.reject(new Error('its driver turns touch into mouse events')),
       touchUp: () => Promise.reject(new Error('its driver turns touch into mouse events')),
       async screenshot(file) {
@@ -383,16 +431,18 @@ async function launchWebKit() {
   }
 }
 
-// Starts one of kEngines; a second time if the first start fails (a port
-// taken in between, a launch that timed out on a loaded machine).
-export async function launchEngine(name) {
+// Starts one of kEngines with settings (see above); a second time if the
+// first start fails (a port taken in between, a launch that timed out on a
+// loaded machine).
+export async function launchEngine(name, settings = {}) {
   const launch = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[name];
   if (!launch) throw new Error(`no engine "${name}" (one of ${kEngines.join(', ')})`);
   try {
-    return await launch();
+    return await launch(settings);
   } catch (first) {
+    if (first instanceof Unsupported) throw first;
     try {
-      return await launch();
+      return await launch(settings);
     } catch (e) {
       throw new Error(`${e.message} (and the first time: ${first.message})`);
     }

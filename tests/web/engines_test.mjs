@@ -3,7 +3,9 @@
 // codes, drops the banana by Z (also on a non-Latin layout), runs near 64
 // ticks a second, ends with its GAME OVER box and "Play again", saves a
 // replay that opens again to the same end, breaks no content policy, and
-// plays offline after one visit. Where an engine's driver cannot do a thing,
+// plays offline after one visit; and where a player's settings stop it or
+// enlarge its text: WebAssembly refused or switched off is said in words,
+// and a minimum font size of 24 or 32 px never makes the page scroll. Where an engine's driver cannot do a thing,
 // the output says so ("not in this engine: ...") and the Chromium-only tests
 // keep it.
 //   node tests/web/engines_test.mjs SITE_DIR [PUKONBO_REPLAY]
@@ -15,7 +17,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { kEngines, launchEngine, serveSite } from './engines.mjs';
+import { kEngines, launchEngine, serveSite, Unsupported } from './engines.mjs';
 import { checks } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
@@ -359,6 +361,20 @@ async function run(name) {
         (replayTool ? ', and pukonbo-replay agrees' : ''));
     });
 
+    await check(C('an engine whose policy refuses WebAssembly is told it is too old, and offered the downloads'), async () => {
+      await collect();
+      const before = [d.problems.length, problems.length, violations.length];
+      await d.goto(`${server.base}/?old-policy`);
+      await waitFor('the words', () => !document.getElementById('problem').hidden);
+      await tooOld(d);
+      // The refusal, as the engine and the watcher report it, is on purpose.
+      await collect();
+      await d.goto('about:blank');
+      d.problems.splice(before[0]);
+      problems.splice(before[1]);
+      violations.splice(before[2]);
+    });
+
     await check(C('no content-policy violation on any page (the watcher sees one on a page made to break it)'), async () => {
       await collect();
       const quiet = d.problems.length;
@@ -401,8 +417,88 @@ async function run(name) {
   }
 }
 
+// The words where the game cannot run, and the downloads offered.
+async function tooOld(d) {
+  const [text, link] = await d.evaluate(() =>
+    [document.getElementById('problem').textContent, document.querySelector('#problem a')?.href]);
+  assert.match(text, /^This browser cannot run the game: its WebAssembly is too old or switched off\. .*Chrome and Edge 97, Firefox 102, Safari 16, Samsung Internet 18/);
+  assert.match(link ?? '', /\/releases$/, 'no downloads offered');
+}
+
+// The page under a player's settings, a browser started for each. Where its
+// driver cannot make a setting, the output says so.
+async function settings(name) {
+  const kSettings = [
+    ['WebAssembly switched off: the page says so', { wasm: false }, async (d) => {
+      await d.goto(`${server.base}/?watch`);
+      for (const deadline = Date.now() + kWaitMs; await d.evaluate(() => document.getElementById('problem').hidden); await sleep(50)) {
+        if (Date.now() > deadline) assert.fail('no words within 90 s');
+      }
+      await tooOld(d);
+      assert.equal(await d.evaluate(() => document.getElementById('waiting').hidden), true, 'it still waits for a key');
+      if (shots) await d.screenshot(path.join(shots, `${name}-too-old.png`));
+    }],
+    // At a desktop's and a phone's size, playing and after a game: nothing to
+    // scroll, the title whole, the field at a whole factor (or, where not
+    // even one fits beside the larger text, whole and smaller).
+    ...[24, 32].map((px) => [`a minimum font size of ${px} px: no scrolling, the title whole, the field at a whole factor`,
+      { minimumFontSize: px }, async (d) => {
+        for (const [width, height] of [[1280, 800], [360, 640]]) {
+          await d.viewport(width, height);
+          await d.goto(`${server.base}/?test=hold`);
+          for (const deadline = Date.now() + kWaitMs; !(await d.evaluate(() => window.pukonboTest !== undefined)); await sleep(50)) {
+            if (Date.now() > deadline) assert.fail('the game did not start within 90 s');
+          }
+          const fits = async (at) => {
+            const l = await d.evaluate(() => {
+              const h1 = document.querySelector('h1').getBoundingClientRect();
+              const f = document.getElementById('field').getBoundingClientRect();
+              return { view: [innerWidth, innerHeight], scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+                title: getComputedStyle(document.getElementById('header')).display === 'none' || (h1.left >= 0 && h1.right <= innerWidth && h1.top >= 0),
+                device: f.width * devicePixelRatio };
+            });
+            assert.deepEqual(l.view, [width, height], `${at}: the viewport`);
+            assert.deepEqual(l.scroll, l.view, `${at}: the page scrolls`);
+            assert.ok(l.title, `${at}: the title cut`);
+            const k = l.device / 353;
+            assert.ok(k < 1 || Math.abs(k - Math.round(k)) < 0.01, `${at}: the field ${l.device} device pixels wide`);
+          };
+          await fits(`${width} x ${height}, playing`);
+          if (shots) await d.screenshot(path.join(shots, `${name}-text-${px}px-${width}x${height}.png`));
+          await d.evaluate(() => { pukonboTest.seed(7); pukonboTest.tick(1000000); });
+          for (const deadline = Date.now() + kWaitMs; !(await d.evaluate(() => document.getElementById('over').open)); await sleep(50)) {
+            if (Date.now() > deadline) assert.fail('no box within 90 s');
+          }
+          await d.click('#ok');
+          for (const deadline = Date.now() + kWaitMs; await d.evaluate(() => document.getElementById('again').hidden); await sleep(50)) {
+            if (Date.now() > deadline) assert.fail('no "Play again" within 90 s');
+          }
+          await fits(`${width} x ${height}, after a game`);
+        }
+      }]),
+  ];
+  for (const [what, setting, body] of kSettings) {
+    let d;
+    try {
+      d = await launchEngine(name, setting);
+    } catch (e) {
+      if (!(e instanceof Unsupported)) throw e;
+      skip(`${name}: ${what}`, e.message);
+      continue;
+    }
+    try {
+      await check(`${name}: ${what}`, () => body(d));
+    } finally {
+      await d.close().catch((e) => console.log(`     ${name}: closing: ${e.message}`));
+    }
+  }
+}
+
 try {
-  for (const name of engines) await run(name);
+  for (const name of engines) {
+    await run(name);
+    await settings(name);
+  }
 } finally {
   server.close();
 }

@@ -293,7 +293,9 @@ await run(async () => {
     await context.close();
   });
 
-  await check('a touch on a hybrid laptop shows the controls', async () => {
+  // (A browser that reports a touch screen beside the mouse has the controls
+  // from the first paint; Chromium's emulation cannot report both.)
+  await check('a touch where the browser reported no touch screen shows the controls, and the key hints stay', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await open(context);
     assert.equal(await page.isVisible('#dpad'), false);
@@ -301,6 +303,7 @@ await run(async () => {
     await fingers.start(1, await centre(page, '#field'));
     await fingers.end(1);
     assert.ok(await page.isVisible('#dpad'), 'the first touch did not show the controls');
+    assert.ok(await page.isVisible('#keys'), 'the key hints went with the first touch');
     const l = await layout(page);
     assert.deepEqual(l.outside, []);
     await context.close();
@@ -425,9 +428,13 @@ await run(async () => {
 
   await check('failed loads and a crash are said in words', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    for (const [file, words] of [['pukonbo.wasm', /could not load: pukonbo\.wasm did not arrive/], ['pukonbo.js', /could not load: pukonbo\.js did not arrive/]]) {
+    // A file missing from the server, or no network for it (a first visit
+    // that went offline): the file did not arrive.
+    for (const [file, how, words] of [['pukonbo.wasm', 404, /could not load: pukonbo\.wasm did not arrive/],
+      ['pukonbo.js', 404, /could not load: pukonbo\.js did not arrive/],
+      ['pukonbo.wasm', 'offline', /could not load: pukonbo\.wasm did not arrive\. Check the connection/]]) {
       const page = await context.newPage();
-      await page.route(`**/${file}`, (route) => route.fulfill({ status: 404, body: '' }));
+      await page.route(`**/${file}`, (route) => (how === 'offline' ? route.abort('internetdisconnected') : route.fulfill({ status: how, body: '' })));
       await page.goto(`${base}/?test=hold`);
       await page.waitForSelector('#problem:not([hidden])');
       assert.match(await page.textContent('#problem'), words, file);
@@ -437,7 +444,7 @@ await run(async () => {
     await page.addInitScript(() => { delete window.WebAssembly; });
     await page.goto(`${base}/`);
     await page.waitForSelector('#problem:not([hidden])');
-    assert.match(await page.textContent('#problem'), /no WebAssembly/);
+    assert.match(await page.textContent('#problem'), /WebAssembly is too old or switched off/);
     await page.close();
     // A crash in a frame of a running game: the game stopped.
     const running = await context.newPage();

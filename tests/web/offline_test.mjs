@@ -109,7 +109,7 @@ await run(async () => {
     await drawn(page);
     await page.waitForLoadState('load');
     const files = loads.filter((l) => !l.file.startsWith('data:'));
-    for (const file of ['', 'page.js', 'page.css', 'pukonbo.js', 'pukonbo.wasm', 'pukonbo.woff2'])
+    for (const file of ['', 'paint.js', 'page.js', 'page.css', 'pukonbo.js', 'pukonbo.wasm', 'pukonbo.woff2'])
       assert.ok(files.some((l) => l.file.split('?')[0] === file), `${file || 'the page'} was not loaded`);
     assert.deepEqual(files.filter((l) => !l.worker), [], 'files from the network while offline');
     // And it plays: a key moves the game on.

@@ -9,6 +9,10 @@
 // Ticks are held and run by the test hook on draws of 0 (nothing random
 // fires), so no game ends by itself; where a game must end, the hook ends it.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
 import { frames, openQuiet, session, state, tick, watch } from './serve.mjs';
 
 const [site, shots] = process.argv.slice(2);
@@ -145,7 +149,11 @@ await run(async () => {
   });
 
   await check('the first paint, with the scripts held back, is the final layout: no shift after load', async () => {
+    // (paint.js, which puts in the exact pixel ratio, blocks the first paint by design.)
     const views = [
+      // Zoom levels between the usual ratios: the largest factor in 784 px of height.
+      ...[[1.1, 2], [1.33, 2], [2.2, 4], [3.5, 7]].map(([dpr, factor]) => [`desktop at pixel ratio ${dpr}`,
+        { viewport: { width: 1280, height: 800 }, deviceScaleFactor: dpr }, factor]),
       ['phone 412 x 823 at 1.75', phone(412, 823, 1.75), 2],
       ['phone 360 x 640', phone(360, 640), 3],
       ['phone 844 x 390', phone(844, 390), 3],
@@ -163,7 +171,7 @@ await run(async () => {
       watch(page, problems);
       let release;
       const held = new Promise((r) => (release = r));
-      await page.route(/\.js$/, async (route) => {
+      await page.route(/\/(?!paint\.js)[^/]*\.js$/, async (route) => {
         await held;
         await route.continue();
       });
@@ -182,7 +190,7 @@ await run(async () => {
       assert.deepEqual(await rect(page, '#dpad'), dpad, `${at}: the D-pad moved after the first paint`);
       const shifts = await page.evaluate(() => window.shifts);
       assert.equal(shifts.reduce((a, b) => a + b, 0), 0, `${at}: layout shifts ${shifts}`);
-      assert.equal(Math.round(first.width * options.deviceScaleFactor || first.width), 353 * factor, `${at}: field ${first.width}`);
+      assert.equal(Math.round(first.width * (options.deviceScaleFactor || 1)), 353 * factor, `${at}: field ${first.width}`);
       await context.close();
     }
   });
@@ -225,6 +233,66 @@ await run(async () => {
       }
       assert.match(await page.textContent('#replay-note'), /^Replay of /);
       await context.close();
+    }
+  });
+
+  await check('a landscape phone with notches: the field at its factor without them, the controls clear, "Play again" on one line', async () => {
+    // Insets of 59 px and 64 px at the sides (and the home bar's 21 px below).
+    for (const [left, right] of [[59, 59], [64, 0], [0, 64]]) {
+      const at = `844 x 390, insets ${left} and ${right}`;
+      const context = await browser.newContext(phone(844, 390));
+      const page = await open(context);
+      const session = await context.newCDPSession(page);
+      await session.send('Emulation.setSafeAreaInsetsOverride', { insets: { left, right, top: 0, bottom: 21 } });
+      await page.waitForFunction((left) => getComputedStyle(document.body).paddingLeft === `${left}px`, left);
+      await frames(page);
+      const clear = async (state) => {
+        await fits(page, 3, `${at}, ${state}`);
+        const [f, d, b] = await Promise.all(['#field', '#dpad', '#banana'].map((s) => rect(page, s)));
+        for (const [name, c] of [['D-pad', d], ['banana', b]]) {
+          assert.ok(c.right <= f.left || c.left >= f.right, `${at}, ${state}: the ${name} over the field`);
+        }
+        assert.ok(d.left >= Math.max(16, left) && 844 - b.right >= Math.max(16, right), `${at}, ${state}: a control in a notch`);
+      };
+      await clear('playing');
+      if (shots && left === 59) await page.screenshot({ path: `${shots}/notch-844x390.png` });
+      await endGame(page);
+      await page.click('#ok');
+      await page.waitForSelector('#play', { state: 'visible' });
+      await fits(page, 3, `${at}, after a game`);
+      const play = await rect(page, '#play');
+      assert.ok(play.height <= 48, `${at}: "Play again" ${play.height} px high, on two lines`);
+      if (shots && left === 59) await page.screenshot({ path: `${shots}/notch-844x390-after.png` });
+      await context.close();
+    }
+  });
+
+  await check('a minimum font size of 24 and 32 px on a 360 x 640 phone: no zoom-out, nothing to scroll', async () => {
+    for (const px of [24, 32]) {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pukonbo-font-'));
+      fs.mkdirSync(path.join(profile, 'Default'));
+      fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+        JSON.stringify({ webkit: { webprefs: { minimum_font_size: px } } }));
+      const context = await chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium', ...phone(360, 640) });
+      try {
+        const page = await open(context);
+        for (const state of ['playing', 'after a game']) {
+          if (state !== 'playing') {
+            await endGame(page);
+            await page.click('#ok');
+            await page.waitForSelector('#play', { state: 'visible' });
+          }
+          const l = await page.evaluate(() => [innerWidth, innerHeight, document.documentElement.scrollWidth,
+            document.documentElement.scrollHeight, document.getElementById('field').getBoundingClientRect().width * devicePixelRatio]);
+          assert.deepEqual(l.slice(0, 4), [360, 640, 360, 640], `${px} px, ${state}: the page zoomed out or scrolls`);
+          assert.ok(l[4] < 353 || l[4] % 353 < 0.5 || l[4] % 353 > 352.5, `${px} px, ${state}: the field ${l[4]} device pixels`);
+          if (shots) await page.screenshot({ path: `${shots}/text-${px}px-360x640-${state.replace(/ /g, '-')}.png` });
+        }
+      } finally {
+        await context.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
     }
   });
 
@@ -315,7 +383,9 @@ await run(async () => {
     assert.equal(await page.textContent('#best'), `Best ${score}`);
     assert.ok(await page.isVisible('#best'));
     // A better score kept from before stays; a worse one gives way.
-    for (const [kept, shown] of [[score + 5, score + 5], [0, score], ['rubbish', score]]) {
+    // Junk, and a number past the safe integers, are ignored as if nothing were kept.
+    for (const [kept, shown] of [[score + 5, score + 5], [0, score], ['rubbish', score],
+      ['99999999999999999999', score], ['9007199254740993', score], ['-3', score]]) {
       await page.evaluate((kept) => {
         for (let i = 0; i < localStorage.length; ++i) localStorage.setItem(localStorage.key(i), String(kept));
       }, kept);
@@ -324,6 +394,21 @@ await run(async () => {
       await endGame(page);
       await page.click('#ok');
       assert.equal(await page.textContent('#best'), `Best ${shown}`, `kept ${kept}`);
+    }
+    // A full storage: a best read before still shows, and a new best that
+    // cannot be saved shows too, said to be unkept.
+    await page.evaluate(() => { window.realSetItem = Storage.prototype.setItem; });
+    for (const [kept, shown] of [[score + 5, `Best ${score + 5}`], ['rubbish', `Best ${score} (the browser could not keep it)`]]) {
+      await page.evaluate((kept) => {
+        Storage.prototype.setItem = window.realSetItem;
+        for (let i = 0; i < localStorage.length; ++i) localStorage.setItem(localStorage.key(i), String(kept));
+        Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+      }, kept);
+      await page.click('#play');
+      await page.evaluate(() => pukonboTest.seed(-1));
+      await endGame(page);
+      await page.click('#ok');
+      assert.equal(await page.textContent('#best'), shown, `kept ${kept}, the storage full`);
     }
     await context.close();
 
