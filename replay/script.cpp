@@ -131,9 +131,15 @@ bool ReadCommand(std::string_view line, Command& command, std::string& reason) {
 bool ScriptReader::Read(std::string_view line, Command& command) {
   ++line_;
   // A byte-order mark, as some Windows editors save a file.
-  if (line_ == 1 && line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
+  constexpr std::string_view kMark = "\xef\xbb\xbf";
+  if (line_ == 1 && line.starts_with(kMark)) line.remove_prefix(kMark.size());
+  // The one length of a line, on every platform: the CR of a CRLF does not
+  // count either (ReadCommand leaves it out).
+  const std::size_t length = line.size() - (line.ends_with('\r') ? 1 : 0);
+  static_assert(ScriptLines::kCutLength - kMark.size() - 1 > kLongestLine,
+                "a line cut by ScriptLines is always refused");
   std::string reason;
-  if (line.size() > kLongestLine) {
+  if (length > kLongestLine) {
     command = Command();
     error_ = "line " + std::to_string(line_) + ": longer than " + std::to_string(kLongestLine) +
              " bytes";
@@ -148,14 +154,14 @@ bool ScriptLines::Next(std::string_view& line) {
   if (stopped_) return false;
   for (std::size_t looked = start_;;) {
     const std::size_t end = buffer_.find('\n', looked);
-    if (end != std::string::npos && end - start_ <= kLongestLine) {
+    if (end != std::string::npos && end - start_ < kCutLength) {
       line = std::string_view(buffer_).substr(start_, end - start_);
       start_ = end + 1;
       return true;
     }
-    if (buffer_.size() - start_ > kLongestLine) {
+    if (buffer_.size() - start_ >= kCutLength) {
       // Enough to refuse it by: nothing more is read.
-      line = std::string_view(buffer_).substr(start_, kLongestLine + 1);
+      line = std::string_view(buffer_).substr(start_, kCutLength);
       stopped_ = true;
       return true;
     }
