@@ -1,17 +1,18 @@
-// The script reader. It throws nothing and needs no floating-point
-// from_chars or strtod, so the page (no exceptions, emscripten's libc++)
-// reads scripts with it too, in little code.
+// The script reader. It throws nothing, so the page (no exceptions,
+// emscripten's libc++) reads scripts with it too; its draws are read by
+// fast_float, exactly and alike on every platform.
 #include "replay/script.h"
 
+#include <fast_float/fast_float.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "replay/decimal.h"
 #include "replay/text.h"
 
 namespace pukonbo {
@@ -107,14 +108,23 @@ class LineReader {
     return true;
   }
 
-  // A decimal real r with 0 <= r < 1: digits with at most one point.
+  // A decimal real r with 0 <= r < 1: digits with at most one point ("0.25",
+  // ".5", "0."), read to the nearest double, ties to even. A number too
+  // large for a double, or so small (but not zero) that it rounds to zero,
+  // is no number here.
   bool Draw(std::string_view word, double& r) {
+    const char* const end = word.data() + word.size();
     const bool shape = word.find_first_not_of("0123456789.") == std::string_view::npos &&
                        word.find_first_of("0123456789") != std::string_view::npos &&
                        word.find('.') == word.rfind('.');
-    if (shape && ReadDecimal(word, r)) {
-      if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
-      return true;
+    if (shape) {
+      const auto read =
+          fast_float::from_chars(word.data(), end, r, fast_float::chars_format::fixed);
+      const bool zero = word.find_first_of("123456789") == std::string_view::npos;
+      if (read.ec == std::errc() && read.ptr == end && std::isfinite(r) && (r != 0 || zero)) {
+        if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
+        return true;
+      }
     }
     return Bad("draw '" + Shown(word) + "' is not a decimal number");
   }
