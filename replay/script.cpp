@@ -1,17 +1,18 @@
-// The script reader. It throws nothing and needs no floating-point
-// from_chars or strtod, so the page (no exceptions, emscripten's libc++)
-// reads scripts with it too, in little code.
+// The script reader. It throws nothing, so the page (no exceptions,
+// emscripten's libc++) reads scripts with it too; its draws are read by
+// fast_float, exactly and alike on every platform.
 #include "replay/script.h"
 
+#include <fast_float/fast_float.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "replay/decimal.h"
 #include "replay/text.h"
 
 namespace pukonbo {
@@ -107,14 +108,23 @@ class LineReader {
     return true;
   }
 
-  // A decimal real r with 0 <= r < 1: digits with at most one point.
+  // A decimal real r with 0 <= r < 1: digits with at most one point ("0.25",
+  // ".5", "0."), read to the nearest double, ties to even. A number too
+  // large for a double, or so small (but not zero) that it rounds to zero,
+  // is no number here.
   bool Draw(std::string_view word, double& r) {
+    const char* const end = word.data() + word.size();
     const bool shape = word.find_first_not_of("0123456789.") == std::string_view::npos &&
                        word.find_first_of("0123456789") != std::string_view::npos &&
                        word.find('.') == word.rfind('.');
-    if (shape && ReadDecimal(word, r)) {
-      if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
-      return true;
+    if (shape) {
+      const auto read =
+          fast_float::from_chars(word.data(), end, r, fast_float::chars_format::fixed);
+      const bool zero = word.find_first_of("123456789") == std::string_view::npos;
+      if (read.ec == std::errc() && read.ptr == end && std::isfinite(r) && (r != 0 || zero)) {
+        if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
+        return true;
+      }
     }
     return Bad("draw '" + Shown(word) + "' is not a decimal number");
   }
@@ -131,9 +141,15 @@ bool ReadCommand(std::string_view line, Command& command, std::string& reason) {
 bool ScriptReader::Read(std::string_view line, Command& command) {
   ++line_;
   // A byte-order mark, as some Windows editors save a file.
-  if (line_ == 1 && line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
+  constexpr std::string_view kMark = "\xef\xbb\xbf";
+  if (line_ == 1 && line.starts_with(kMark)) line.remove_prefix(kMark.size());
+  // The one length of a line, on every platform: the CR of a CRLF does not
+  // count either (ReadCommand leaves it out).
+  const std::size_t length = line.size() - (line.ends_with('\r') ? 1 : 0);
+  static_assert(ScriptLines::kCutLength - kMark.size() - 1 > kLongestLine,
+                "a line cut by ScriptLines is always refused");
   std::string reason;
-  if (line.size() > kLongestLine) {
+  if (length > kLongestLine) {
     command = Command();
     error_ = "line " + std::to_string(line_) + ": longer than " + std::to_string(kLongestLine) +
              " bytes";
@@ -148,14 +164,14 @@ bool ScriptLines::Next(std::string_view& line) {
   if (stopped_) return false;
   for (std::size_t looked = start_;;) {
     const std::size_t end = buffer_.find('\n', looked);
-    if (end != std::string::npos && end - start_ <= kLongestLine) {
+    if (end != std::string::npos && end - start_ < kCutLength) {
       line = std::string_view(buffer_).substr(start_, end - start_);
       start_ = end + 1;
       return true;
     }
-    if (buffer_.size() - start_ > kLongestLine) {
+    if (buffer_.size() - start_ >= kCutLength) {
       // Enough to refuse it by: nothing more is read.
-      line = std::string_view(buffer_).substr(start_, kLongestLine + 1);
+      line = std::string_view(buffer_).substr(start_, kCutLength);
       stopped_ = true;
       return true;
     }

@@ -26,15 +26,18 @@ struct Command {
 bool ReadCommand(std::string_view line, Command& command, std::string& reason);
 
 // The most a script may hold, as the page allows, and the longest line any
-// reader takes: past either a script is refused, without reading on.
+// reader takes: past either a script is refused, without reading on. A
+// line's length is counted the same way by every reader: without the
+// byte-order mark a first line may start with, and without the CR of a CRLF.
 inline constexpr std::uintmax_t kLargestScript = 16 * 1024 * 1024;
 inline constexpr std::size_t kLongestLine = 65536;
 
 // Reads a script line by line, counting the lines for its one error format.
 class ScriptReader {
  public:
-  // Reads the next line: true, or false with Error() set. A leading
-  // byte-order mark is skipped; a line longer than kLongestLine is bad.
+  // Reads the next line, without its LF: true, or false with Error() set. A
+  // byte-order mark before the first line is skipped; a line longer than
+  // kLongestLine (counted without the mark and a CR at its end) is bad.
   bool Read(std::string_view line, Command& command);
   // "line N: reason" for the last bad line.
   const std::string& Error() const { return error_; }
@@ -58,11 +61,15 @@ class ByteSource {
 class ScriptLines {
  public:
   static constexpr char kTooLarge[] = "not a replay: it is larger than 16 MB";
+  // More than the longest line with a byte-order mark before it and a CR
+  // after it: no reader takes a line cut to this.
+  static constexpr std::size_t kCutLength = kLongestLine + 3 + 1 + 1;
   explicit ScriptLines(ByteSource& source) : source_(source) {}
-  // The next line, without its line break, valid until the next call:
-  // true; false at the end, and once more than kLargestScript bytes came
-  // (TooLarge). A line longer than kLongestLine comes cut to one byte more,
-  // for ScriptReader to refuse, and is the last.
+  // The next line, without its LF, valid until the next call: true; false
+  // at the end, and once more than kLargestScript bytes came (TooLarge). A
+  // line that cannot be within kLongestLine comes cut to kCutLength bytes,
+  // which ScriptReader refuses whatever they hold, and is the last: nothing
+  // after it is read.
   bool Next(std::string_view& line);
   bool TooLarge() const { return too_large_; }
 
@@ -74,7 +81,8 @@ class ScriptLines {
   bool at_end_ = false, stopped_ = false, too_large_ = false;
 };
 
-// True when the open file fd is a regular file larger than kLargestScript.
+// True when the open file fd is a regular file larger than kLargestScript:
+// such a file is refused before anything is read.
 bool LargerThanAScript(int fd);
 
 // A whole script to play, read from source into its commands (comments and

@@ -2,35 +2,10 @@
 
 #include <charconv>
 
+#include "replay/text.h"
+
 namespace pukonbo {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of s, or 0:
-// no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t Utf8Length(std::string_view s) {
-  const auto at = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = at(0);
-  std::size_t n = 0;
-  unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
-  if (c >= 0xc2 && c <= 0xdf) {
-    n = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    n = 3;
-    if (c == 0xe0) lo = 0xa0;
-    if (c == 0xed) hi = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    n = 4;
-    if (c == 0xf0) lo = 0x90;
-    if (c == 0xf4) hi = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() < n || at(1) < lo || at(1) > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xbf) return 0;
-  }
-  return n;
-}
 
 class Line {
  public:
@@ -71,26 +46,22 @@ class Line {
 
 // Every character JSON requires is escaped: the quote, the backslash and
 // the control characters (the short escapes where JSON has one, else
-// \u00XX). Well-formed UTF-8 passes as it is; a byte that is not part of
-// well-formed UTF-8 becomes U+FFFD, so the line stays valid JSON whatever
-// the game printed.
+// \u00XX), and so is every other character that would steer a terminal
+// (Steers: DEL, C1, the separators, the bidirectional controls, the
+// byte-order mark), as \uXXXX. Other well-formed UTF-8 passes as it is; a
+// byte that is not part of well-formed UTF-8 becomes U+FFFD, so the line
+// stays valid JSON whatever the game printed.
 void AppendJsonString(std::string_view s, std::string& out) {
   constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      const std::size_t n = Utf8Length(s.substr(i));
-      if (n == 0) {
-        out += "\\ufffd";
-        ++i;
-      } else {
-        out.append(s, i, n);
-        i += n;
-      }
+    char32_t c = 0;
+    const std::size_t n = DecodeUtf8(s.substr(i), c);
+    if (n == 0) {
+      out += "\\ufffd";
+      ++i;
       continue;
     }
-    ++i;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -114,14 +85,14 @@ void AppendJsonString(std::string_view s, std::string& out) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+        if (Steers(c)) {  // all of them below U+10000: one \uXXXX
+          out += "\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) out += kHex[c >> shift & 15];
         } else {
-          out += static_cast<char>(c);
+          out.append(s, i, n);
         }
     }
+    i += n;
   }
   out += '"';
 }

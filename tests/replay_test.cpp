@@ -14,6 +14,7 @@
 #include "replay/record.h"
 #include "replay/script.h"
 #include "replay/state_line.h"
+#include "replay/text.h"
 
 namespace pukonbo {
 namespace {
@@ -83,6 +84,15 @@ TEST(Replay, RefusesABadLineNamingItAndKeepsWhatCameBefore) {
        "dc\n",
        "line 2: unknown command 'ab\\xe2\\x80\\xaedc'\n"},
       {"state\n\xef\xbb\xbftick\n", "line 2: unknown command '\\xef\\xbb\\xbftick'\n"},
+      // The bidirectional marks too (U+200E, U+200F, U+061C).
+      {"state\na\xe2\x80\x8e"
+       "b\xe2\x80\x8f"
+       "c\xd8\x9c"
+       "d\n",
+       "line 2: unknown command 'a\\xe2\\x80\\x8eb\\xe2\\x80\\x8fc\\xd8\\x9cd'\n"},
+      // A backslash typed is told from an escape: a, backslash, x, 1, b and a, ESC.
+      {"state\na\\x1b\n", "line 2: unknown command 'a\\\\x1b'\n"},
+      {"state\na\x1b\n", "line 2: unknown command 'a\\x1b'\n"},
       {"state\n\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
        "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
        "\xe2\x82\xac\n",
@@ -178,6 +188,59 @@ TEST(ScriptLines, RefusesALineLongerThan64KiBWithoutReadingOn) {
   EXPECT_EQ(line, "tick");
   EXPECT_FALSE(two.Next(line));
   EXPECT_FALSE(two.TooLarge());
+}
+
+// Every reader counts a line alike, the stream's (pukonbo-replay), the
+// file's (--play) and the one of a script held whole (the page): neither a
+// byte-order mark before the first line nor the CR of a CRLF counts, and a
+// longer line is refused, never cut and read.
+TEST(ScriptLines, EveryReaderCountsALineWithoutItsMarkAndItsCr) {
+  const std::string mark = "\xef\xbb\xbf";
+  // "draws 0.5 ... 0.123456789" of exactly length bytes.
+  const auto draws = [](std::size_t length) {
+    const std::string last = " 0.123456789";
+    std::string line = "draws";
+    while (line.size() + 4 + last.size() <= length) line += " 0.5";
+    return line + std::string(length - line.size() - last.size(), ' ') + last;
+  };
+  const std::string too_long = "line 1: longer than 65536 bytes";
+  const struct {
+    const char* what;
+    std::string script;
+    std::string error;  // "" when it is read to its end
+  } cases[] = {
+      {"a mark and a first line of 100000 bytes",
+       mark + "#" + std::string(99999, 'x') + "\nseed 7\ntick 5\nstate\n", too_long},
+      {"a mark and a draws line of 65541 bytes", mark + draws(65541 - 3) + "\nstate\n", too_long},
+      {"a mark and a draws line of 65536 bytes, CRLF",
+       mark + draws(65536) + "\r\ntick\r\nstate\r\n", ""},
+      {"a line of 65536 bytes, CRLF", "#" + std::string(65535, 'x') + "\r\ntick\r\nstate\r\n", ""},
+      {"a line of 65537 bytes, CRLF", "#" + std::string(65536, 'x') + "\r\ntick\r\nstate\r\n",
+       too_long},
+  };
+  const std::string path = ::testing::TempDir() + "line_length_test.script";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome tool = Replay(c.script);
+    EXPECT_EQ(tool.err, c.error.empty() ? "" : c.error + "\n");
+    EXPECT_EQ(tool.status, c.error.empty() ? 0 : 2);
+    EXPECT_EQ(Lines(tool.out), c.error.empty() ? 1 : 0);
+
+    std::vector<Command> held, loaded;
+    std::string held_error, loaded_error;
+    EXPECT_EQ(ReadScript(c.script, held, held_error), c.error.empty());
+    EXPECT_EQ(held_error, c.error);
+    std::ofstream(path, std::ios::binary) << c.script;
+    EXPECT_EQ(LoadScript(path, loaded, loaded_error), c.error.empty());
+    EXPECT_EQ(loaded_error, c.error.empty() ? "" : Printable(path) + ": " + c.error);
+    for (const auto* commands : {&held, &loaded}) {
+      if (!commands->empty() && commands->front().kind == Command::Kind::kDraws) {
+        EXPECT_EQ(commands->front().draws.back(), 0.123456789)
+            << "the last draw, to its last digit";
+      }
+    }
+  }
+  std::remove(path.c_str());
 }
 
 TEST(ScriptLines, RefusesAScriptOver16MBAfterReadingOneByteMore) {
@@ -338,6 +401,10 @@ TEST(StateLine, EscapesWhatJsonRequires) {
   std::string out;
   AppendJsonString("a\x01\tb\xff\"\\ \xc3\xa9", out);
   EXPECT_EQ(out, "\"a\\u0001\\tb\\ufffd\\\"\\\\ \xc3\xa9\"");
+  // What would steer a terminal: DEL, C1, a bidirectional mark, the byte-order mark.
+  out.clear();
+  AppendJsonString("\x7f\xc2\x9b\xd8\x9c\xef\xbb\xbf", out);
+  EXPECT_EQ(out, "\"\\u007f\\u009b\\u061c\\ufeff\"");
 
   HeadlessPlatform platform;
   Form1 form(platform);
@@ -349,6 +416,31 @@ TEST(StateLine, EscapesWhatJsonRequires) {
   std::string line;
   WriteStateLine({form, sprites, 0, 0, &text}, line);
   EXPECT_NE(line.find(",\"text\":\"SCORE\\u001f\\ufffd\","), std::string::npos) << line;
+}
+
+// Every bidirectional control is escaped, in a message and in a state line.
+TEST(Text, EscapesEveryBidirectionalControl) {
+  const char32_t controls[] = {0x061c, 0x200e, 0x200f, 0x202a, 0x202b, 0x202c,
+                               0x202d, 0x202e, 0x2066, 0x2067, 0x2068, 0x2069};
+  constexpr char kHex[] = "0123456789abcdef";
+  for (const char32_t c : controls) {
+    std::string utf8;  // two or three bytes
+    if (c < 0x800) {
+      utf8 = {static_cast<char>(0xc0 | c >> 6), static_cast<char>(0x80 | (c & 0x3f))};
+    } else {
+      utf8 = {static_cast<char>(0xe0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3f)),
+              static_cast<char>(0x80 | (c & 0x3f))};
+    }
+    std::string shown, json;
+    for (const char b : utf8) {
+      shown += std::string("\\x") + kHex[static_cast<unsigned char>(b) >> 4] + kHex[b & 15];
+    }
+    AppendJsonString(utf8, json);
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    EXPECT_EQ(Printable(utf8), shown);
+    EXPECT_EQ(json, std::string("\"\\u") + kHex[c >> 12] + kHex[c >> 8 & 15] + kHex[c >> 4 & 15] +
+                        kHex[c & 15] + "\"");
+  }
 }
 
 // The window and the page play a script one tick per step of their own clock.
@@ -397,7 +489,7 @@ TEST(Script, ReadsAFileAndNamesItInItsError) {
   std::vector<Command> script;
   std::string error;
   EXPECT_FALSE(LoadScript(path, script, error));
-  EXPECT_EQ(error, path + ": line 3: unknown command 'jump'");
+  EXPECT_EQ(error, Printable(path) + ": line 3: unknown command 'jump'");
   EXPECT_FALSE(ReadScript("tick\n\nfly\n", script, error));
   EXPECT_EQ(error, "line 3: unknown command 'fly'");
   std::remove(path.c_str());

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the window's --play and pukonbo-replay take in: an endless device, a
-file over 16 MB, a file saved with a byte-order mark and CRLF, a bad line
-with a C1 control byte. Refusals are one line and status 2, before the
+file over 16 MB, a long first line after a byte-order mark, a file saved
+with a byte-order mark and CRLF, a bad line with a C1 control byte. Refusals are one line and status 2, before the
 window opens; the time limits only tell a refusal from a hang.
 
     script_input_test.py PUKONBO PUKONBO_REPLAY
@@ -52,6 +52,19 @@ refused("17 MB piped into pukonbo --play", run("cat '%s' | '%s' --play /dev/stdi
                                                shell=True), "/dev/stdin: " + too_large)
 os.remove(big)
 
+# --- A byte-order mark does not let a long first line through ---------------
+# The mark is not counted, nor is the line cut to pass: every way in refuses it.
+long_first = os.path.join(work, "long-first.txt")
+with open(long_first, "wb") as f:
+    f.write(b"\xef\xbb\xbf#" + b"x" * 99999 + b"\nseed 7\ntick 5\nstate\n")
+with open(long_first, "rb") as f:
+    ways = (("pukonbo-replay FILE", run([REPLAY, long_first])),
+            ("pukonbo-replay < FILE", run([REPLAY], stdin=f)),
+            ("FILE piped into pukonbo-replay", run("cat '%s' | '%s'" % (long_first, REPLAY), shell=True)),
+            ("pukonbo --play FILE", run([GAME, "--play", long_first])))
+    for what, result in ways:
+        refused(what + " with a mark and a long first line", result, too_long)
+
 # --- A byte-order mark and CRLF read as the plain file ------------------------
 plain = "# walk\nseed 7\ndown 39\ntick 40\nup 39\nstate\n"
 paths = {}
@@ -84,5 +97,5 @@ for f in failures:
     print("FAIL:", f)
 if failures:
     sys.exit(1)
-print("ok: /dev/zero and 17 MB refused in one line; a byte-order mark and CRLF read as the "
-      "plain file; a C1 byte shown escaped")
+print("ok: /dev/zero, 17 MB and a long first line after a byte-order mark refused in one line; "
+      "a byte-order mark and CRLF read as the plain file; a C1 byte shown escaped")

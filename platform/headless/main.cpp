@@ -1,13 +1,10 @@
 // pukonbo-replay [SCRIPT]: runs a script through the game's rules headless.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <string>
 
 #include "platform/headless/replay_tool.h"
 #include "replay/script.h"
@@ -19,10 +16,9 @@
 #endif
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
 #ifdef _WIN32
-  // Bytes as they are: JSON Lines end in LF, and a script reads the same as
-  // from a file, not through Windows' CRLF text mode.
+  // Bytes as they are: JSON Lines and messages end in LF, and a script reads
+  // the same as from a file, not through Windows' CRLF text mode.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -34,29 +30,21 @@ int main(int argc, char** argv) {
     std::cerr << "usage: pukonbo-replay [SCRIPT]\n";
     return 2;
   }
-  // A script larger than any game is refused before anything is played.
-  constexpr char kTooLarge[] = "pukonbo-replay: %s: %s\n";
-  if (argc < 2 || std::strcmp(argv[1], "-") == 0) {
-    if (pukonbo::LargerThanAScript(fileno(stdin))) {
-      std::fprintf(stderr, kTooLarge, "standard input", pukonbo::ScriptLines::kTooLarge);
-      return 2;
-    }
-    return pukonbo::RunReplay(std::cin, std::cout, std::cerr);
-  }
-  const std::string name = pukonbo::Printable(argv[1]);
-  std::ifstream file(argv[1], std::ios::binary);
-  if (!file) {
+  // A script file is read as standard input is, by the same path.
+  const bool file = argc == 2 && std::strcmp(argv[1], "-") != 0;
+  const std::string name = file ? pukonbo::Printable(argv[1]) : "standard input";
+  if (file && !std::freopen(argv[1], "rb", stdin)) {
     std::cerr << "pukonbo-replay: cannot read " << name << ": " << std::strerror(errno) << "\n";
     return 2;
   }
-  struct stat info;
-  if (stat(argv[1], &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uintmax_t>(info.st_size) > pukonbo::kLargestScript) {
-    std::fprintf(stderr, kTooLarge, name.c_str(), pukonbo::ScriptLines::kTooLarge);
+  std::ios::sync_with_stdio(false);
+  // A script larger than any game is refused before anything is played.
+  if (pukonbo::LargerThanAScript(fileno(stdin))) {
+    std::cerr << "pukonbo-replay: " << name << ": " << pukonbo::ScriptLines::kTooLarge << "\n";
     return 2;
   }
-  const int status = pukonbo::RunReplay(file, std::cout, std::cerr);
-  if (file.bad()) {  // a directory opens, then fails on the first read
+  const int status = pukonbo::RunReplay(std::cin, std::cout, std::cerr);
+  if (std::cin.bad()) {  // a directory opens, then fails on the first read
     std::cerr << "pukonbo-replay: cannot read " << name << "\n";
     return 2;
   }
