@@ -180,6 +180,8 @@ await run(async () => {
       ['wide.txt', Buffer.from('seed 1\r\ntick 5\r\n', 'utf16le'), /^wide\.txt: not a replay: it holds binary data$/],
       ['empty.txt', '', /^empty\.txt: not a replay: it has no tick to play$/],
       ['long.txt', 'seed 1\n# ' + 'x'.repeat(70000) + '\ntick\n', /^long\.txt: line 2: longer than 65536 bytes$/],
+      // A byte-order mark lets no long first line through, cut.
+      ['marked.txt', '\ufeff#' + 'x'.repeat(99999) + '\nseed 7\ntick 5\nstate\n', /^marked\.txt: line 1: longer than 65536 bytes$/],
       ['big.txt', null, /^big\.txt: not a replay: it is larger than 16 MB$/],
     ];
     const page = await open(context);
