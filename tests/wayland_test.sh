@@ -4,7 +4,8 @@
 #   wayland_test.sh PUKONBO [PUKONBO_REPLAY]   (the one beside PUKONBO unless given)
 # What weston shows is an X window on the Xvfb, so captures of the Xvfb are
 # what the game drew. The game's client area is found as the bounding box of
-# the field grey, on a background of another colour.
+# the field grey, on a background of another colour, anywhere on the output:
+# every pointer drawn there is a square of pure magenta.
 set -uo pipefail
 GAME=$1 REPLAY=${2:-$(dirname "$1")/pukonbo-replay}
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -15,13 +16,39 @@ GREY='#C6C6C6'   # the field, between the blocks
 BOXGREY='#D6D6D6' # the GAME OVER box
 SHIRT='#3C78E0'   # the hero's shirt
 BACKGROUND='#203040' BACKGROUND_RGB=32,48,64 # weston's, as weston.ini below sets it
+POINTER='#FF00FF' # every pointer's, from the cursor theme below
 
 export XDG_RUNTIME_DIR="$SCRATCH/xdg"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-cat >"$SCRATCH/weston.ini" <<'INI'
+# The pointer's look. Weston draws the cursors its clients give it: its
+# shell's over the background, libdecor's over the game's frame, SDL's over
+# the game, all from the cursor theme that libwayland-cursor finds through
+# XCURSOR_PATH (libdecor asks D-Bus for a theme's name, and without one
+# takes the theme called default). The usual theme's arrow has a pixel of
+# exactly the field's grey in its outline. This one's cursors are a square
+# of pure magenta, whose pixels, and their blends with any colour, are never
+# a grey, and never the colours the frame check looks for.
+export XCURSOR_PATH="$SCRATCH/icons" XCURSOR_THEME=default XCURSOR_SIZE=24
+mkdir -p "$XCURSOR_PATH/$XCURSOR_THEME/cursors"
+python3 - "$XCURSOR_PATH/$XCURSOR_THEME/cursors" <<'PY'
+import struct, sys
+# An Xcursor file of one 6 x 6 image, nominal size 24, hot spot at its top left.
+side, size, image = 6, 24, 0xFFFD0002
+chunk = struct.pack("<9I", 36, image, size, 1, side, side, 0, 0, 0) + struct.pack("<I", 0xFFFF00FF) * side**2
+data = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1) + struct.pack("<3I", image, size, 16 + 12) + chunk
+for name in ("left_ptr", "default", "top_left_arrow", "left-arrow", "xterm", "text", "watch", "wait",
+             "hand1", "hand2", "pointer", "grabbing", "dnd-move", "crosshair", "tcross", "top_side",
+             "bottom_side", "left_side", "right_side", "top_left_corner", "top_right_corner",
+             "bottom_left_corner", "bottom_right_corner", "n-resize", "s-resize", "w-resize", "e-resize",
+             "nw-resize", "ne-resize", "sw-resize", "se-resize"):
+    open(f"{sys.argv[1]}/{name}", "wb").write(data)
+PY
+cat >"$SCRATCH/weston.ini" <<INI
 [core]
 idle-time=0
 [shell]
+cursor-theme=$XCURSOR_THEME
+cursor-size=$XCURSOR_SIZE
 background-color=0xff203040
 panel-position=none
 locking=false
@@ -37,18 +64,17 @@ stop_weston() {
 # The game goes first: a game whose compositor vanished is a test of its own.
 trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_weston; cleanup_xvfb' EXIT
 
-# Weston's pointer. Weston 10's x11 back end turns the X pointer's place into
-# its own through its output's inverse matrix, which it first works out at
-# the output's first repaint. An X event it handles before then (the entering
-# of its window as it maps under the X pointer, or a motion sent as soon as
-# its socket is there) gives a place of NaN, which it reads as 0,0; and the
-# next motion, taken relative to that NaN, moves nothing. Its pointer then
-# stays at the top left, and at scale 2 its outline has a pixel of exactly
-# the field's grey there. So the X pointer waits outside weston's window
-# until the output shows its first frame, and then comes in: the entering
-# of the window gives weston the pointer's place whole, not as a motion. A
-# capture that shows weston's pointer in the corner it was put in, and
-# nothing else on the output, proves that weston heard it.
+# The pointer's place. Weston 10's x11 back end turns the X pointer's place
+# into its own through its output's inverse matrix, which it first works out
+# at the output's first repaint. An X event it handles before then (the
+# entering of its window as it maps under the X pointer, or a motion sent as
+# soon as its socket is there) gives a place of NaN, which it takes as 0,0;
+# and the next motion, taken relative to that NaN, moves nothing. Its
+# pointer then stays at the top left, and clicks land there. So the X
+# pointer waits outside weston's window until the output shows its first
+# frame, and then comes in: the entering of the window gives weston the
+# place whole, not as a motion. A capture that shows the pointer in the
+# corner it was put in, and nothing else on the output, proves it heard it.
 
 # start_weston SCALE WIDTH HEIGHT: a compositor whose output has that scale
 # and logical size, at the top left of the Xvfb screen, its pointer parked.
@@ -57,7 +83,7 @@ start_weston() {
   SOCKET="wl-test-$$-$1"
   # The window weston opens on the Xvfb is SCALE times the output's size.
   OUT_W=$(($2 * $1)) OUT_H=$(($3 * $1))
-  SEARCH="$((OUT_W - 40))x$((OUT_H - 40))+0+0"
+  SEARCH="${OUT_W}x${OUT_H}+0+0"
   # A weston just ended may leave its window on the Xvfb for a moment: the
   # first frame looked for below must be the new one's.
   for _ in $(seq 100); do
@@ -106,23 +132,20 @@ start_game() {
   GAME_PID=$!
 }
 
-# park_pointer: the pointer to the compositor's bottom right corner, where
-# the cursor weston draws (its outline has the field's grey) falls outside
-# SEARCH, the part of the output the checks look at. Out of weston's window
-# and in again, so that weston hears an entering with the place whole.
+# park_pointer: the pointer to the compositor's bottom right corner, out of
+# the way of the game's windows; out of weston's window and in again, so
+# that weston hears an entering, with the place whole.
 park_pointer() { xdotool mousemove $OFF_X $OFF_Y mousemove $((OUT_W - 2)) $((OUT_H - 2)); }
 
 # pointer_parked FILE: the output in FILE shows its background all over but
-# in the 40 x 40 corner at its bottom right, and something there: weston's
-# pointer.
+# in the 40 x 40 corner at its bottom right, and the pointer there.
 pointer_parked() {
   local elsewhere corner
   elsewhere=$(convert "$1" -crop "${OUT_W}x${OUT_H}+0+0" +repage -fill white +opaque "$BACKGROUND" \
     -fill black -opaque "$BACKGROUND" -draw "rectangle $((OUT_W - 40)),$((OUT_H - 40)) $OUT_W,$OUT_H" \
     -format '%[fx:maxima.r > 0]' info:)
-  corner=$(convert "$1" -crop "40x40+$((OUT_W - 40))+$((OUT_H - 40))" +repage -fill white +opaque "$BACKGROUND" \
-    -fill black -opaque "$BACKGROUND" -format '%[fx:maxima.r > 0]' info:)
-  [ "$elsewhere" = 0 ] && [ "$corner" = 1 ]
+  corner=$(box_of "$1" "$POINTER" "40x40+$((OUT_W - 40))+$((OUT_H - 40))")
+  [ "$elsewhere" = 0 ] && [ -n "$corner" ]
 }
 
 # field_box SHOT: where the client area is on the screen, "WxH+X+Y", waiting
