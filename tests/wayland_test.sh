@@ -26,8 +26,8 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # XCURSOR_PATH (libdecor asks D-Bus for a theme's name, and without one
 # takes the theme called default). The usual theme's arrow has a pixel of
 # exactly the field's grey in its outline. This one's cursors are a square
-# of pure magenta, whose pixels, and their blends with any colour, are never
-# a grey, and never the colours the frame check looks for.
+# of pure magenta: neither it nor its blends with weston's background or the
+# field's grey are a grey, or any colour the checks look for.
 export XCURSOR_PATH="$SCRATCH/icons" XCURSOR_THEME=default XCURSOR_SIZE=24
 mkdir -p "$XCURSOR_PATH/$XCURSOR_THEME/cursors"
 python3 - "$XCURSOR_PATH/$XCURSOR_THEME/cursors" <<'PY'
