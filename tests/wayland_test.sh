@@ -4,7 +4,8 @@
 #   wayland_test.sh PUKONBO [PUKONBO_REPLAY]   (the one beside PUKONBO unless given)
 # What weston shows is an X window on the Xvfb, so captures of the Xvfb are
 # what the game drew. The game's client area is found as the bounding box of
-# the field grey, on a background of another colour.
+# the field grey, on a background of another colour, anywhere on the output:
+# every pointer drawn there is a square of pure magenta.
 set -uo pipefail
 GAME=$1 REPLAY=${2:-$(dirname "$1")/pukonbo-replay}
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -14,13 +15,40 @@ command -v weston >/dev/null || fail "weston is not installed"
 GREY='#C6C6C6'   # the field, between the blocks
 BOXGREY='#D6D6D6' # the GAME OVER box
 SHIRT='#3C78E0'   # the hero's shirt
+BACKGROUND='#203040' BACKGROUND_RGB=32,48,64 # weston's, as weston.ini below sets it
+POINTER='#FF00FF' # every pointer's, from the cursor theme below
 
 export XDG_RUNTIME_DIR="$SCRATCH/xdg"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-cat >"$SCRATCH/weston.ini" <<'INI'
+# The pointer's look. Weston draws the cursors its clients give it: its
+# shell's over the background, libdecor's over the game's frame, SDL's over
+# the game, all from the cursor theme that libwayland-cursor finds through
+# XCURSOR_PATH (libdecor asks D-Bus for a theme's name, and without one
+# takes the theme called default). The usual theme's arrow has a pixel of
+# exactly the field's grey in its outline. This one's cursors are a square
+# of pure magenta: neither it nor its blends with weston's background or the
+# field's grey are a grey, or any colour the checks look for.
+export XCURSOR_PATH="$SCRATCH/icons" XCURSOR_THEME=default XCURSOR_SIZE=24
+mkdir -p "$XCURSOR_PATH/$XCURSOR_THEME/cursors"
+python3 - "$XCURSOR_PATH/$XCURSOR_THEME/cursors" <<'PY'
+import struct, sys
+# An Xcursor file of one 6 x 6 image, nominal size 24, hot spot at its top left.
+side, size, image = 6, 24, 0xFFFD0002
+chunk = struct.pack("<9I", 36, image, size, 1, side, side, 0, 0, 0) + struct.pack("<I", 0xFFFF00FF) * side**2
+data = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1) + struct.pack("<3I", image, size, 16 + 12) + chunk
+for name in ("left_ptr", "default", "top_left_arrow", "left-arrow", "xterm", "text", "watch", "wait",
+             "hand1", "hand2", "pointer", "grabbing", "dnd-move", "crosshair", "tcross", "top_side",
+             "bottom_side", "left_side", "right_side", "top_left_corner", "top_right_corner",
+             "bottom_left_corner", "bottom_right_corner", "n-resize", "s-resize", "w-resize", "e-resize",
+             "nw-resize", "ne-resize", "sw-resize", "se-resize"):
+    open(f"{sys.argv[1]}/{name}", "wb").write(data)
+PY
+cat >"$SCRATCH/weston.ini" <<INI
 [core]
 idle-time=0
 [shell]
+cursor-theme=$XCURSOR_THEME
+cursor-size=$XCURSOR_SIZE
 background-color=0xff203040
 panel-position=none
 locking=false
@@ -36,14 +64,34 @@ stop_weston() {
 # The game goes first: a game whose compositor vanished is a test of its own.
 trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_weston; cleanup_xvfb' EXIT
 
+# The pointer's place. Weston 10's x11 back end turns the X pointer's place
+# into its own through its output's inverse matrix, which it first works out
+# at the output's first repaint. An X event it handles before then (the
+# entering of its window as it maps under the X pointer, or a motion sent as
+# soon as its socket is there) gives a place of NaN, which it takes as 0,0;
+# and the next motion, taken relative to that NaN, moves nothing. Its
+# pointer then stays at the top left, and clicks land there. So the X
+# pointer waits outside weston's window until the output shows its first
+# frame, and then comes in: the entering of the window gives weston the
+# place whole, not as a motion. A capture that shows the pointer in the
+# corner it was put in, and nothing else on the output, proves it heard it.
+
 # start_weston SCALE WIDTH HEIGHT: a compositor whose output has that scale
-# and logical size, at the top left of the Xvfb screen.
+# and logical size, at the top left of the Xvfb screen, its pointer parked.
 start_weston() {
   stop_weston
   SOCKET="wl-test-$$-$1"
   # The window weston opens on the Xvfb is SCALE times the output's size.
   OUT_W=$(($2 * $1)) OUT_H=$(($3 * $1))
-  SEARCH="$((OUT_W - 40))x$((OUT_H - 40))+0+0"
+  SEARCH="${OUT_W}x${OUT_H}+0+0"
+  # A weston just ended may leave its window on the Xvfb for a moment: the
+  # first frame looked for below must be the new one's.
+  for _ in $(seq 100); do
+    xwininfo -root -children | grep -q '"Weston Compositor' || break
+    sleep 0.05
+  done
+  xwininfo -root -children | grep -q '"Weston Compositor' && fail "the last weston's window stays on the Xvfb"
+  xdotool mousemove $OFF_X $OFF_Y
   # A compositor killed as in a crash leaves its socket behind: the wait
   # below must see the new one.
   rm -f "$XDG_RUNTIME_DIR/$SOCKET" "$XDG_RUNTIME_DIR/$SOCKET.lock"
@@ -51,12 +99,30 @@ start_weston() {
     --scale="$1" --width="$2" --height="$3" >"$SCRATCH/weston.log" 2>&1 &
   WESTON_PID=$!
   for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/$SOCKET" ] && return 0
+    [ -S "$XDG_RUNTIME_DIR/$SOCKET" ] && break
     kill -0 "$WESTON_PID" 2>/dev/null || break
     sleep 0.05
   done
-  cat "$SCRATCH/weston.log" >&2
-  fail "weston did not start"
+  if ! [ -S "$XDG_RUNTIME_DIR/$SOCKET" ]; then
+    cat "$SCRATCH/weston.log" >&2
+    fail "weston did not start"
+  fi
+  # The first frame: the output's far corner shows the background.
+  local drawn=""
+  for _ in $(seq 100); do
+    import -window root "$SCRATCH/output.png" 2>/dev/null &&
+      [ "$(pixel "$SCRATCH/output.png" $((OUT_W - 1)) $((OUT_H - 1)))" = "$BACKGROUND_RGB" ] && { drawn=1; break; }
+    kill -0 "$WESTON_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$drawn" ] || fail "weston's output never showed its first frame"
+  park_pointer
+  for _ in $(seq 100); do
+    import -window root "$SCRATCH/output.png" 2>/dev/null && pointer_parked "$SCRATCH/output.png" && return 0
+    kill -0 "$WESTON_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "weston's pointer is not in the corner it was put in, or the output shows something else"
 }
 
 # start_game: the game on our compositor, with no X display to fall back on.
@@ -66,10 +132,21 @@ start_game() {
   GAME_PID=$!
 }
 
-# park_pointer: the pointer to the compositor's bottom right corner, where
-# the cursor weston draws (its outline is the field's grey) falls outside
-# SEARCH, the part of the output the checks look at.
-park_pointer() { xdotool mousemove $((OUT_W - 2)) $((OUT_H - 2)); }
+# park_pointer: the pointer to the compositor's bottom right corner, out of
+# the way of the game's windows; out of weston's window and in again, so
+# that weston hears an entering, with the place whole.
+park_pointer() { xdotool mousemove $OFF_X $OFF_Y mousemove $((OUT_W - 2)) $((OUT_H - 2)); }
+
+# pointer_parked FILE: the output in FILE shows its background all over but
+# in the 40 x 40 corner at its bottom right, and the pointer there.
+pointer_parked() {
+  local elsewhere corner
+  elsewhere=$(convert "$1" -crop "${OUT_W}x${OUT_H}+0+0" +repage -fill white +opaque "$BACKGROUND" \
+    -fill black -opaque "$BACKGROUND" -draw "rectangle $((OUT_W - 40)),$((OUT_H - 40)) $OUT_W,$OUT_H" \
+    -format '%[fx:maxima.r > 0]' info:)
+  corner=$(box_of "$1" "$POINTER" "40x40+$((OUT_W - 40))+$((OUT_H - 40))")
+  [ "$elsewhere" = 0 ] && [ -n "$corner" ]
+}
 
 # field_box SHOT: where the client area is on the screen, "WxH+X+Y", waiting
 # up to 10 s for the window to show. Sets SHOT.
@@ -104,8 +181,10 @@ env -u DISPLAY WAYLAND_DISPLAY="nobody-here-$$" "$GAME" 2>"$SCRATCH/nowl"; statu
   fail "with no compositor the game wrote: $(cat "$SCRATCH/nowl")"
 echo "ok: no compositor gives: $(cat "$SCRATCH/nowl")"
 
-# Room for a doubled window and its frame wherever weston puts it.
+# Room for a doubled window and its frame wherever weston puts it, and for
+# the X pointer outside weston's window (OFF_X, OFF_Y).
 XVFB_SCREEN=2240x2240x24 start_xvfb || exit 1
+OFF_X=2239 OFF_Y=2239
 
 # --- Scale 1: the town, its score line, the keys, the close box ----------------
 start_weston 1 900 900
@@ -183,14 +262,32 @@ echo "ok: the GAME OVER box shows, and Return closes it with status 0"
 agreed=0 needed=1 disagreed=""
 for try in 1 2 3 4 5 6 7; do
   [ $try -eq 7 ] && fail "no try left a frame to check the recording against"
+  rm -f "$SCRATCH/wl.rec"
   start_game --record "$SCRATCH/wl.rec"
+  # The game ticks once its window shows, and its recorder writes the ticks
+  # every 64 (a second): it is stopped as soon as the first are on disk, as
+  # a game here often ends within seconds, sooner than a busy machine can
+  # capture the screen a few times.
+  for _ in $(seq 1000); do
+    grep -q '^tick' "$SCRATCH/wl.rec" 2>/dev/null && break
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -STOP "$GAME_PID" 2>/dev/null
+  grep -q '^tick' "$SCRATCH/wl.rec" 2>/dev/null || fail "the recorded game wrote no tick within 20 s"
+  # Stopped, the game draws nothing more: its last frame is the one the
+  # compositor shows once two captures of the field are alike.
   box=$(field_box) || fail "the game's window never showed on Wayland"
-  sleep 0.2  # a few ticks: a game here often ends within seconds
-  kill -STOP "$GAME_PID"
-  sleep 0.2
-  import -window root "$SCRATCH/screen.png"
+  for _ in $(seq 25); do
+    crop "$SCRATCH/screen.png" "$box" "$SCRATCH/last.png"
+    sleep 0.2
+    box=$(field_box) || fail "the game's window went away on Wayland"
+    crop "$SCRATCH/screen.png" "$box" "$SCRATCH/now.png"
+    differ "$SCRATCH/last.png" "$SCRATCH/now.png" || break
+  done
+  mv "$SCRATCH/now.png" "$SCRATCH/last.png"
   if box_showing; then echo "note: the game ended before the check; again"; kill -CONT "$GAME_PID"; kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; continue; fi
-  crop "$SCRATCH/screen.png" "$box" "$SCRATCH/last.png"
+  [ "${box%%+*}" = 353x354 ] || fail "the client area is $box, not 353 x 354"
   kill -9 "$WESTON_PID"; wait "$WESTON_PID" 2>/dev/null; WESTON_PID=""
   kill -CONT "$GAME_PID"
   wait_exit "$GAME_PID" 5000; status=$?
