@@ -338,8 +338,11 @@ case "$case_name" in
     ;;
   lost_display_full_disk)
     # A file size limit of 1 KiB, filled by the keys: the write that reaches
-    # it stops mid-line. Then the display goes, and the recording must still
-    # end on its last whole line.
+    # it stops mid-line, and the recorder cuts the file back to its last
+    # whole line at once. Then the display goes, and the recording must still
+    # end on a whole line. The keys' lines are four times the limit, so once
+    # the file holds most of it, the limit is reached during play or, at the
+    # latest, by the save as the display goes: either way both lines follow.
     keys=()
     for i in $(seq 150); do keys+=(Left Right); done
     for try in 1 2 3; do
@@ -347,11 +350,11 @@ case "$case_name" in
       xdotool windowfocus --sync "$main_window" 2>/dev/null || fail "cannot focus the window"
       xdotool key --delay 2 "${keys[@]}"
       for _ in $(seq 100); do
-        [ "$(stat -c %s "$work/game.rec")" -ge 1024 ] && break
+        [ "$(stat -c %s "$work/game.rec" 2>/dev/null || echo 0)" -ge 960 ] && break
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.05
       done
-      if [ "$(stat -c %s "$work/game.rec")" -lt 1024 ] || find_window "GAME OVER" 0 >/dev/null; then
+      if [ "$(stat -c %s "$work/game.rec" 2>/dev/null || echo 0)" -lt 960 ] || find_window "GAME OVER" 0 >/dev/null; then
         echo "note: the game ended before the file was full; again"
         again
         continue
