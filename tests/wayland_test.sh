@@ -107,10 +107,13 @@ start_weston() {
     cat "$SCRATCH/weston.log" >&2
     fail "weston did not start"
   fi
+  # Weston maps its window before it opens its socket.
+  OUTPUT_WINDOW=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+  [ -n "$OUTPUT_WINDOW" ] || fail "weston's window is not on the Xvfb"
   # The first frame: the output's far corner shows the background.
   local drawn=""
   for _ in $(seq 100); do
-    import -window root "$SCRATCH/output.png" 2>/dev/null &&
+    capture "$SCRATCH/output.png" 2>/dev/null &&
       [ "$(pixel "$SCRATCH/output.png" $((OUT_W - 1)) $((OUT_H - 1)))" = "$BACKGROUND_RGB" ] && { drawn=1; break; }
     kill -0 "$WESTON_PID" 2>/dev/null || break
     sleep 0.1
@@ -118,12 +121,17 @@ start_weston() {
   [ -n "$drawn" ] || fail "weston's output never showed its first frame"
   park_pointer
   for _ in $(seq 100); do
-    import -window root "$SCRATCH/output.png" 2>/dev/null && pointer_parked "$SCRATCH/output.png" && return 0
+    capture "$SCRATCH/output.png" 2>/dev/null && pointer_parked "$SCRATCH/output.png" && return 0
     kill -0 "$WESTON_PID" 2>/dev/null || break
     sleep 0.1
   done
   fail "weston's pointer is not in the corner it was put in, or the output shows something else"
 }
+
+# capture FILE: what weston's output shows. Its window is at the Xvfb's top
+# left, so a place in it is the same on the screen; a capture of the window
+# alone is much cheaper than one of the whole screen, on a busy machine.
+capture() { import -window "$OUTPUT_WINDOW" "$1"; }
 
 # start_game: the game on our compositor, with no X display to fall back on.
 start_game() {
@@ -153,7 +161,7 @@ pointer_parked() {
 field_box() {
   local box
   for _ in $(seq 50); do
-    import -window root "$SCRATCH/screen.png" 2>/dev/null &&
+    capture "$SCRATCH/screen.png" 2>/dev/null &&
       box=$(box_of "$SCRATCH/screen.png" "$GREY" "$SEARCH") && [ -n "$box" ] && { echo "$box"; return 0; }
     kill -0 "$GAME_PID" 2>/dev/null || return 1
     sleep 0.2
@@ -182,12 +190,14 @@ env -u DISPLAY WAYLAND_DISPLAY="nobody-here-$$" "$GAME" 2>"$SCRATCH/nowl"; statu
 echo "ok: no compositor gives: $(cat "$SCRATCH/nowl")"
 
 # Room for a doubled window and its frame wherever weston puts it, and for
-# the X pointer outside weston's window (OFF_X, OFF_Y).
-XVFB_SCREEN=2240x2240x24 start_xvfb || exit 1
-OFF_X=2239 OFF_Y=2239
+# the X pointer outside weston's window (OFF_X, OFF_Y). The outputs are no
+# larger than that asks: every capture and every look at one costs its
+# pixels, many times over on a busy machine.
+XVFB_SCREEN=1640x1640x24 start_xvfb || exit 1
+OFF_X=1639 OFF_Y=1639
 
 # --- Scale 1: the town, its score line, the keys, the close box ----------------
-start_weston 1 900 900
+start_weston 1 640 640
 start_game
 for try in 1 2 3; do
   box=$(field_box) || fail "the game's window never showed on Wayland"
@@ -201,7 +211,7 @@ IFS=x+ read -r _ _ fx fy <<<"$box"
 xdotool mousemove $((fx + 176)) $((fy + 300)) click 1
 xdotool keydown Right; sleep 0.2; xdotool keyup Right; sleep 0.2
 park_pointer; sleep 0.1
-import -window root "$SCRATCH/screen2.png"
+capture "$SCRATCH/screen2.png"
 crop "$SCRATCH/screen.png" "$box" "$SCRATCH/field.png"
 town=$(check_town "$SCRATCH/field.png") || exit 1
 echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, $town"
@@ -230,7 +240,7 @@ for try in 1 2 3; do
   xdotool mousemove $((fx + 353 - 12)) $((fy - 12)) click 1
   wait_exit "$GAME_PID" 5000; status=$?
   [ $status -eq 0 ] && break
-  import -window root "$SCRATCH/screen.png"
+  capture "$SCRATCH/screen.png"
   box_showing && [ $try -lt 3 ] && { kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; continue; }
   fail "the close box gave status $status"
 done
@@ -241,7 +251,7 @@ echo "ok: the frame's close box ends the game with status 0"
 # --- Game over: the box is a window of its own, and Return closes it ----------
 start_game
 for _ in $(seq 600); do
-  import -window root "$SCRATCH/screen.png" 2>/dev/null && box_showing && break
+  capture "$SCRATCH/screen.png" 2>/dev/null && box_showing && break
   kill -0 "$GAME_PID" 2>/dev/null || break
   sleep 0.1
 done
@@ -317,7 +327,7 @@ for try in 1 2 3 4 5 6 7; do
       agreed=0 needed=2
       ;;
   esac
-  start_weston 1 900 900
+  start_weston 1 640 640
 done
 echo "ok: losing the compositor ends the game with one line and status 1; its recording keeps $(tail -n 1 "$SCRATCH/check")"
 
@@ -326,7 +336,7 @@ echo "ok: losing the compositor ends the game with one line and status 1; its re
 # busy machine the compositor has shown the new window's field one pixel
 # short on every side (704 x 706) for a while, before the whole frame: the
 # size is looked at again for a few seconds before it counts as wrong.
-start_weston 2 1100 1100
+start_weston 2 800 800
 start_game
 for try in 1 2 3; do
   box=$(field_box) || fail "the game's window never showed on the doubled output"
@@ -360,17 +370,13 @@ echo "ok: on a doubled output the field is 706 x 708, crisp"
 # The GAME OVER box on the doubled output: drawn at factor 2 through the
 # high-density drawable, not a small box enlarged to 2 x 2 blocks.
 start_game --play "$HERE/replays/banana_bus.script"
+# A busy compositor may show the box a moment after its first pixels: its
+# size is looked at until it is whole, or long after the script has ended.
+gbox=""
 for _ in $(seq 100); do
-  import -window root "$SCRATCH/screen.png" 2>/dev/null && box_showing && break
+  capture "$SCRATCH/screen.png" 2>/dev/null && gbox=$(box_of "$SCRATCH/screen.png" "$BOXGREY" "$SEARCH") &&
+    [ "${gbox%%+*}" = 480x224 ] && break
   sleep 0.1
-done
-# A busy compositor may show the box a moment after its first pixels: look
-# again for a few seconds before calling its size wrong.
-for _ in $(seq 20); do
-  sleep 0.3
-  import -window root "$SCRATCH/screen.png"
-  gbox=$(box_of "$SCRATCH/screen.png" "$BOXGREY" "$SEARCH")
-  [ "${gbox%%+*}" = 480x224 ] && break
 done
 [ "${gbox%%+*}" = 480x224 ] || fail "on a doubled output the box is ${gbox:-nowhere}, not 480 x 224"
 crop "$SCRATCH/screen.png" "$gbox" "$SCRATCH/wlbox.png"
