@@ -1,6 +1,9 @@
 // The measuring build's entry: the same window as the game, handed to the
 // measured game instead of the plain one.
 //   pukonbo-measure [--pad]    --pad: with a pad plugged in (SDL's virtual one)
+// main stays ours, as the game's: SDL must not rename it (on Windows it
+// would then want SDL2main's WinMain).
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <cstdio>

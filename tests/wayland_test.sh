@@ -205,6 +205,14 @@ for try in 1 2 3; do
   break
 done
 [ "${box%%+*}" = 353x354 ] || fail "the client area is $box, not 353 x 354"
+# The window may show the town before the first tick has printed the score
+# line: the field checked below is one that has it.
+for _ in $(seq 50); do
+  crop "$SCRATCH/screen.png" "$box" "$SCRATCH/field.png"
+  score_shown "$SCRATCH/field.png" && break
+  sleep 0.1
+  box=$(field_box) || fail "the game's window went away on Wayland"
+done
 IFS=x+ read -r _ _ fx fy <<<"$box"
 # At once, before a man can reach the bus: the keys reach the focused game,
 # Right held moves the hero along his row.
@@ -212,7 +220,6 @@ xdotool mousemove $((fx + 176)) $((fy + 300)) click 1
 xdotool keydown Right; sleep 0.2; xdotool keyup Right; sleep 0.2
 park_pointer; sleep 0.1
 capture "$SCRATCH/screen2.png"
-crop "$SCRATCH/screen.png" "$box" "$SCRATCH/field.png"
 town=$(check_town "$SCRATCH/field.png") || exit 1
 echo "ok: on Wayland the field is 353 x 354 at +$fx+$fy, $town"
 

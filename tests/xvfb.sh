@@ -106,16 +106,26 @@ ink() { convert "$1" -colorspace Gray -fx 'u<0.3' -trim +repage "$2"; }
 # differ A B: true when two images differ in any pixel.
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; }
 
-# town_shot WINDOW FILE: a capture of the window once its first frame is on
-# it (a road pixel reads the field grey); a window can be mapped a moment
-# before the game has drawn into it. The last capture stays in FILE either way.
+# score_shown FILE: the field in FILE has its score line, which the first
+# tick prints: a window shows the town a moment before, when the game draws
+# what Form_Load set up at once.
+score_shown() {
+  [ "$(convert "$1" -crop 64x16+0+0 -colorspace Gray -fx 'u<0.3' -format '%[fx:int(mean*w*h)]' info:)" -ge 20 ]
+}
+
+# town_shot WINDOW FILE: a capture of the window once its first ticked frame
+# is on it (a road pixel reads the field grey, and the score line is there);
+# a window can be mapped a moment before the game has drawn into it. The last
+# capture stays in FILE either way.
 town_shot() {
   local at
   for _ in $(seq 50); do
     import -window "$1" "$2" 2>/dev/null || return 1
-    for at in "208 100" "80 228" "336 164"; do
-      [ "$(pixel "$2" $at)" = "198,198,198" ] && return 0
-    done
+    if score_shown "$2"; then
+      for at in "208 100" "80 228" "336 164"; do
+        [ "$(pixel "$2" $at)" = "198,198,198" ] && return 0
+      done
+    fi
     sleep 0.1
   done
   return 0
