@@ -99,16 +99,61 @@ def replaces(work):
         failures.append("the new recording is not whole: %r" % text[-80:])
 
 
+# Whether a thread of process pid sleeps in the kernel opening a FIFO that
+# has no reader yet.
+def opening_fifo(pid):
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return False
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/wchan" % (pid, task)) as f:
+                if f.read().strip() in ("wait_for_partner", "fifo_open"):
+                    return True
+        except OSError:
+            pass
+    return False
+
+
+# Whether process pid holds path open.
+def holds(pid, path):
+    fds = "/proc/%d/fd" % pid
+    try:
+        return any(os.readlink(os.path.join(fds, fd)) == path for fd in os.listdir(fds))
+    except OSError:
+        return False
+
+
+# Sends signal number to game and returns once a thread of it has taken it
+# (it is no longer pending), so that a later signal is a second one.
+def signal_taken(game, number):
+    game.send_signal(number)
+    bit = 1 << (number - 1)
+
+    def taken():
+        try:
+            with open("/proc/%d/status" % game.pid) as f:
+                pending = [int(line.split()[1], 16) for line in f
+                           if line.startswith(("SigPnd:", "ShdPnd:"))]
+        except OSError:
+            return True  # it has ended
+        return not any(p & bit for p in pending)
+    return wait_for(taken, 20)
+
+
 def fifo(work):
     path = os.path.join(work, "game.fifo")
     os.mkfifo(path)
     # A reader that comes late gets the whole recording, header first.
     game = subprocess.Popen([GAME, "--record", path], env=ENV, stderr=subprocess.PIPE)
-    time.sleep(0.5)
+    if not wait_for(lambda: opening_fifo(game.pid), 20):
+        failures.append("a game recording into a FIFO never waited for its reader")
     got = []
     reader = threading.Thread(target=lambda: got.append(open(path, "rb").read()))
     reader.start()
-    time.sleep(1)
+    if not wait_for(lambda: holds(game.pid, path), 20):
+        failures.append("a game recording into a FIFO never opened it once read")
     game.send_signal(signal.SIGTERM)
     err = game.communicate(timeout=20)[1]
     reader.join(20)
@@ -120,8 +165,10 @@ def fifo(work):
     # Nobody reads: the game waits to open it. One SIGTERM is a request to
     # end, which it cannot act on there; the second ends it at once.
     game = subprocess.Popen([GAME, "--record", path], env=ENV, stderr=subprocess.PIPE)
-    time.sleep(1)  # past the window's opening, into the wait
-    game.send_signal(signal.SIGTERM)
+    if not wait_for(lambda: opening_fifo(game.pid), 20):
+        failures.append("a game recording into a FIFO nobody reads never waited to open it")
+    signal_taken(game, signal.SIGTERM)
+    # A second signal within 100 ms of the first is the same request twice.
     time.sleep(0.3)
     game.send_signal(signal.SIGTERM)
     try:

@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
 """The page's first picture: the field as pukonbo-first-frame prints it (lines of
-hexadecimal RGBA, all opaque) made an 8-bit indexed PNG, written as a data: address
-for the page to carry (platform/web/page.cmake puts it in).
+hexadecimal RGBA, all opaque) made an 8-bit indexed PNG by pypng, written as a
+data: address for the page to carry (platform/web/page.cmake puts it in).
 
     tools/town-png.py OUT node pukonbo-first-frame.js
 """
 import base64
-import struct
+import io
 import subprocess
 import sys
-import zlib
 
-
-def chunk(kind, body):
-    body = kind + body
-    return struct.pack(">I", len(body) - 4) + body + struct.pack(">I", zlib.crc32(body))
+try:
+    import png
+except ImportError:
+    sys.exit("town-png.py: needs pypng (Debian's python3-png: scripts/install-deps.sh web)")
 
 
 def main():
@@ -34,15 +33,11 @@ def main():
     if len(palette) > 256:
         sys.exit(f"town-png.py: {len(palette)} colours, more than a palette holds")
     index = {p: i for i, p in enumerate(palette)}
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)  # no filter
-        raw += bytes(index[p] for p in row)
-    header = struct.pack(">IIBBBBB", width, len(rows), 8, 3, 0, 0, 0)
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", b"".join(palette)) +
-           chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
-    with open(sys.argv[1], "w") as out:
-        out.write("data:image/png;base64," + base64.b64encode(png).decode())
+    out = io.BytesIO()
+    png.Writer(width, len(rows), palette=[tuple(p) for p in palette], bitdepth=8,
+               compression=9).write(out, ([index[p] for p in row] for row in pixels))
+    with open(sys.argv[1], "w") as f:
+        f.write("data:image/png;base64," + base64.b64encode(out.getvalue()).decode())
 
 
 if __name__ == "__main__":
