@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bench/measured_game.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
 
@@ -28,15 +29,7 @@ int main(int argc, char** argv) {
   if (pad) {
     // Plugged in before the game looks for pads, which it then reads as a
     // player's; it sends nothing.
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "measuring pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index < 0 || !SDL_JoystickOpen(index)) {
+    if (!pukonbo::PlugVirtualPad("measuring pad")) {
       std::fprintf(stderr, "pukonbo-measure: cannot plug in a virtual pad: %s\n", SDL_GetError());
       return 1;
     }

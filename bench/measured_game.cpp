@@ -4,6 +4,7 @@
 
 #include "bench/tick_log.h"
 #include "game/form1.h"
+#include "platform/forwarding.h"
 #include "replay/draws.h"
 
 namespace pukonbo {
@@ -13,14 +14,9 @@ namespace {
 // the draws: game after game is seeded 1, 2, 3 ..., so that every run plays
 // the same games, and the figures of two runs (two builds) compare the same
 // work, not one run's luckier games.
-class PlayOnPlatform final : public Platform {
+class PlayOnPlatform final : public ForwardingPlatform {
  public:
-  explicit PlayOnPlatform(SdlPlatform& window) : w_(window) {}
-  void SetBackColor(Rgb colour) override { w_.SetBackColor(colour); }
-  void Move(Sprite s, int x, int y) override { w_.Move(s, x, y); }
-  Picture PictureOf(Sprite s) const override { return w_.PictureOf(s); }
-  void SetPicture(Sprite s, Picture p) override { w_.SetPicture(s, p); }
-  void Print(int x, int y, std::string_view text) override { w_.Print(x, y, text); }
+  using ForwardingPlatform::ForwardingPlatform;
   void MsgBox(std::string_view, std::string_view) override { caught = true; }
   void End() override {}
   void Randomize() override { draws_.Seed(++games_); }
@@ -29,7 +25,6 @@ class PlayOnPlatform final : public Platform {
   bool caught = false;
 
  private:
-  SdlPlatform& w_;
   ScriptedDraws draws_;
   std::uint32_t games_ = 0;
 };

@@ -17,27 +17,18 @@
 #include <vector>
 
 #include "game/form1.h"
+#include "platform/forwarding.h"
 #include "platform/sdl/window.h"
 
 namespace pukonbo {
 namespace {
 
 // The window's services, except that every draw is 0.
-class NothingRandom final : public Platform {
+class NothingRandom final : public ForwardingPlatform {
  public:
-  explicit NothingRandom(SdlPlatform& window) : w_(window) {}
-  void SetBackColor(Rgb colour) override { w_.SetBackColor(colour); }
-  void Move(Sprite s, int x, int y) override { w_.Move(s, x, y); }
-  Picture PictureOf(Sprite s) const override { return w_.PictureOf(s); }
-  void SetPicture(Sprite s, Picture p) override { w_.SetPicture(s, p); }
-  void Print(int x, int y, std::string_view text) override { w_.Print(x, y, text); }
-  void MsgBox(std::string_view text, std::string_view title) override { w_.MsgBox(text, title); }
-  void End() override { w_.End(); }
+  using ForwardingPlatform::ForwardingPlatform;
   void Randomize() override {}
   double Rnd() override { return 0; }
-
- private:
-  SdlPlatform& w_;
 };
 
 int failures = 0;
@@ -52,14 +43,7 @@ int failures = 0;
   } while (0)
 
 SDL_Joystick* Plug() {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "test pad";
-  const int index = SDL_JoystickAttachVirtualEx(&desc);
-  SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+  SDL_Joystick* pad = PlugVirtualPad("test pad");
   if (!pad) {
     std::fprintf(stderr, "FAIL: no virtual joystick: %s\n", SDL_GetError());
     std::exit(1);

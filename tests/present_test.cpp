@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "game/form1.h"
+#include "platform/forwarding.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/window.h"
 
 namespace pukonbo {
@@ -27,23 +29,14 @@ namespace {
 
 // The window's services, except that every draw is 0 and a caught hero
 // starts a new game instead of the box.
-class NothingRandom final : public Platform {
+class NothingRandom final : public ForwardingPlatform {
  public:
-  explicit NothingRandom(SdlPlatform& window) : w_(window) {}
-  void SetBackColor(Rgb colour) override { w_.SetBackColor(colour); }
-  void Move(Sprite s, int x, int y) override { w_.Move(s, x, y); }
-  Picture PictureOf(Sprite s) const override { return w_.PictureOf(s); }
-  void SetPicture(Sprite s, Picture p) override { w_.SetPicture(s, p); }
-  void Print(int x, int y, std::string_view text) override { w_.Print(x, y, text); }
+  using ForwardingPlatform::ForwardingPlatform;
   void MsgBox(std::string_view, std::string_view) override { caught = true; }
-  void End() override { w_.End(); }
   void Randomize() override {}
   double Rnd() override { return 0; }
 
   bool caught = false;
-
- private:
-  SdlPlatform& w_;
 };
 
 SDL_Window* GameWindow() {
@@ -174,15 +167,7 @@ int main(int argc, char** argv) {
   }
   SDL_Joystick* joystick = nullptr;
   if (pad) {
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    joystick = PlugVirtualPad("test pad");
     if (!joystick) {
       std::fprintf(stderr, "present_test: no virtual joystick: %s\n", SDL_GetError());
       return 1;
