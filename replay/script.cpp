@@ -243,6 +243,7 @@ bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string&
   Command command;
   std::string_view line;
   bool ticks = false;
+  const std::size_t first = commands.size();
   while (lines.Next(line)) {
     // A NUL is in no script (a line too long is refused as such, first, as
     // pukonbo-replay refuses it: /dev/zero).
@@ -255,7 +256,15 @@ bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string&
       return false;
     }
     ticks = ticks || command.kind == Command::Kind::kTick;
-    if (command.kind != Command::Kind::kNothing) commands.push_back(std::move(command));
+    if (command.kind == Command::Kind::kNothing) continue;
+    // Ticks in a row are held as one count: a script of 16 MB of bare
+    // "tick" lines is then one command, not three million.
+    if (command.kind == Command::Kind::kTick && commands.size() > first &&
+        commands.back().kind == Command::Kind::kTick) {
+      commands.back().number += command.number;  // at most 2^31 a line, 2^24 lines
+      continue;
+    }
+    commands.push_back(std::move(command));
   }
   if (lines.TooLarge()) {
     error = ScriptLines::kTooLarge;

@@ -85,8 +85,9 @@ class ScriptLines {
 // such a file is refused before anything is read.
 bool LargerThanAScript(int fd);
 
-// A whole script to play, read from source into its commands (comments and
-// blank lines left out): true, or false and the reason: "line N: reason",
+// A whole script to play, read from source and added to commands (comments
+// and blank lines left out, ticks in a row held as one "tick N"): true, or
+// false and the reason: "line N: reason",
 // ScriptLines::kTooLarge, "not a replay: it holds binary data" (a line with
 // a NUL byte: a picture, a text saved as UTF-16) or "not a replay: it has no
 // tick to play". The window's --play and the page read a replay by this one

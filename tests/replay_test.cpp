@@ -480,6 +480,42 @@ TEST(Player, StepsOneTickAtATimeAndEndsAsTheGameEnds) {
   EXPECT_EQ(listener.states, 1);
 }
 
+// A long run of ticks costs one command, whatever its length, and plays as
+// the same ticks: what keeps a 16 MB script of bare ticks small in the page.
+TEST(Script, HoldsTicksInARowAsOneCount) {
+  struct Case {
+    std::string script;
+    std::vector<std::pair<Command::Kind, std::uint64_t>> held;
+  };
+  const Case cases[] = {
+      {"tick\ntick\ntick 3\n", {{Command::Kind::kTick, 5}}},
+      {"tick\n# a note\n\ntick 2\nstate\ntick\n",
+       {{Command::Kind::kTick, 3}, {Command::Kind::kState, 0}, {Command::Kind::kTick, 1}}},
+      {"tick\ndown 37\ntick\n",
+       {{Command::Kind::kTick, 1}, {Command::Kind::kDown, 37}, {Command::Kind::kTick, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Command> script;
+    std::string error;
+    ASSERT_TRUE(ReadScript(c.script, script, error)) << error;
+    std::vector<std::pair<Command::Kind, std::uint64_t>> held;
+    for (const Command& command : script) held.emplace_back(command.kind, command.number);
+    EXPECT_EQ(held, c.held) << c.script;
+  }
+
+  std::string bare;
+  for (int i = 0; i < 1000000; ++i) bare += "tick\n";
+  std::vector<Command> script;
+  std::string error;
+  ASSERT_TRUE(ReadScript(bare, script, error)) << error;
+  ASSERT_EQ(script.size(), 1u);
+  EXPECT_EQ(script[0].number, 1000000u);
+
+  // A second script read into the same list is not joined to the first.
+  ASSERT_TRUE(ReadScript("tick\n", script, error)) << error;
+  EXPECT_EQ(script.size(), 2u);
+}
+
 TEST(Script, ReadsAFileAndNamesItInItsError) {
   const std::string path = ::testing::TempDir() + "script_test.script";
   {
