@@ -18,6 +18,7 @@ driver opens the window):
 """
 
 import os
+import platform
 import resource
 import signal
 import stat
@@ -100,18 +101,29 @@ def replaces(work):
 
 
 # Whether a thread of process pid sleeps in the kernel opening a FIFO that
-# has no reader yet.
-def opening_fifo(pid):
+# has no reader yet: where the kernel names it (wchan), or else a thread
+# asleep in open/openat with the FIFO's name not yet among its files.
+OPEN_CALLS = {"x86_64": ("2", "257"), "aarch64": ("56",)}.get(platform.machine(), ())
+
+
+def opening_fifo(pid, path):
     try:
         tasks = os.listdir("/proc/%d/task" % pid)
     except OSError:
         return False
     for task in tasks:
+        at = "/proc/%d/task/%s/" % (pid, task)
         try:
-            with open("/proc/%d/task/%s/wchan" % (pid, task)) as f:
+            with open(at + "wchan") as f:
                 if f.read().strip() in ("wait_for_partner", "fifo_open"):
                     return True
-        except OSError:
+            with open(at + "syscall") as f:
+                call = f.read().split()
+            with open(at + "stat") as f:
+                asleep = f.read().rsplit(")", 1)[1].split()[0] == "S"
+            if asleep and call and call[0] in OPEN_CALLS and not holds(pid, path):
+                return True
+        except (OSError, IndexError):
             pass
     return False
 
@@ -147,7 +159,7 @@ def fifo(work):
     os.mkfifo(path)
     # A reader that comes late gets the whole recording, header first.
     game = subprocess.Popen([GAME, "--record", path], env=ENV, stderr=subprocess.PIPE)
-    if not wait_for(lambda: opening_fifo(game.pid), 20):
+    if not wait_for(lambda: opening_fifo(game.pid, path), 20):
         failures.append("a game recording into a FIFO never waited for its reader")
     got = []
     reader = threading.Thread(target=lambda: got.append(open(path, "rb").read()))
@@ -165,7 +177,7 @@ def fifo(work):
     # Nobody reads: the game waits to open it. One SIGTERM is a request to
     # end, which it cannot act on there; the second ends it at once.
     game = subprocess.Popen([GAME, "--record", path], env=ENV, stderr=subprocess.PIPE)
-    if not wait_for(lambda: opening_fifo(game.pid), 20):
+    if not wait_for(lambda: opening_fifo(game.pid, path), 20):
         failures.append("a game recording into a FIFO nobody reads never waited to open it")
     signal_taken(game, signal.SIGTERM)
     # A second signal within 100 ms of the first is the same request twice.
