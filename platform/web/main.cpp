@@ -14,7 +14,7 @@
 
 #include "game/form1.h"
 #include "platform/repeat.h"
-#include "platform/web/frame_clock.h"
+#include "platform/frame_clock.h"
 #include "platform/web/replays.h"
 #include "platform/web/state_line.h"
 #include "platform/web/web.h"
