@@ -11,8 +11,8 @@
 
 #include "bench/measured_game.h"
 #include "bench/virtual_pad.h"
-#include "platform/sdl/os.h"
 #include "platform/sdl/options.h"
+#include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
 
 int main(int argc, char** argv) {

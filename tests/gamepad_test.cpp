@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/form1.h"
 #include "bench/virtual_pad.h"
+#include "game/form1.h"
 #include "platform/forwarding.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/window.h"

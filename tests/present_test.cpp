@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/virtual_pad.h"
 #include "game/form1.h"
 #include "platform/forwarding.h"
-#include "bench/virtual_pad.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/window.h"
 

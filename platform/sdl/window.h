@@ -121,7 +121,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
-  std::mutex recording_;                        // the recorder, against a save from another thread
+  std::mutex recording_;  // the recorder, against a save from another thread
   // A played script drives the game, from Open to the end: the keys and
   // pads are not heard, and the draws are the script's.
   bool replaying_ = false;
