@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
+#include <span>
 #include <string>
 
 #include "platform/platform.h"
@@ -39,7 +39,7 @@ class WebPlatform final : public Platform {
   // Test side: draws from a generator seeded with n from now on, or, with
   // nullopt, draws of 0 (nothing random ever fires).
   void SeedDraws(std::optional<std::uint32_t> n);
-  long long DrawCount() const { return draws_; }
+  long long DrawCount() const { return drawn_; }
   struct Placement {
     int x, y;
   };
@@ -67,8 +67,7 @@ class WebPlatform final : public Platform {
   };
   using Field = std::array<std::uint32_t, kClientWidth * kClientHeight>;
   // Sprites as (x, y, image) triples for the page, those off the field left out.
-  template <std::size_t N>
-  int List(const Sprite (&sprites)[N], int* list) const;
+  int List(std::span<const Sprite> sprites, int* list) const;
   void Blit(Field& field, Sprite s) const;
   // The image a picture shows, or -1 for none.
   int ImageOf(Picture p) const {
@@ -103,12 +102,13 @@ class WebPlatform final : public Platform {
   bool back_dirty_ = true;  // and the background with it
   Renderer renderer_ = Renderer::kField;
 
-  enum class Draws { kClock, kSeeded, kZero };
-  Draws draws_from_ = Draws::kClock;
-  std::mt19937 generator_;
-  long long draws_ = 0;
-  bool replaying_ = false;
+  // The played game's draws, seeded from the clock by Randomize unless the
+  // test hook chose them; a replay's own draws beside them.
+  ScriptedDraws draws_;
+  bool draws_chosen_ = false;
   ScriptedDraws replayed_;
+  bool replaying_ = false;
+  long long drawn_ = 0;
   RecordingWriter* recording_ = nullptr;
 };
 
