@@ -145,8 +145,10 @@ std::string Acl(unsigned mode) {
   };
   put(2, 4);
   const std::uint32_t none = 0xffffffff;
-  const std::uint32_t entries[][3] = {{0x01, mode >> 6 & 7, none}, {0x02, 4, 1111},
-                                      {0x04, mode >> 3 & 7, none}, {0x10, mode >> 3 & 7, none},
+  const std::uint32_t entries[][3] = {{0x01, mode >> 6 & 7, none},
+                                      {0x02, 4, 1111},
+                                      {0x04, mode >> 3 & 7, none},
+                                      {0x10, mode >> 3 & 7, none},
                                       {0x20, mode & 7, none}};
   for (const auto& entry : entries) {
     put(entry[0], 2);

@@ -219,9 +219,10 @@ int RecordingFile::Check(const std::string& path) {
   }
   // The folder must take the new file beside the old one, and the new file
   // everything the old one has, tried on a probe; where either cannot be,
-  // but the old file can be written, it is written in place. So too in a
-  // sticky folder (/tmp), where only the file's owner, the folder's or root
-  // may replace it.
+  // but the old file can be written, it is written in place. This covers
+  // someone else's file in a sticky folder (/tmp), whose rename would fail
+  // mid-game: the runner, not its owner (nor root), cannot give the new file
+  // its owner either.
   std::string probe;
   const int fd = MakeBeside(target_, 0600, probe);
   if (fd < 0) {
@@ -232,14 +233,7 @@ int RecordingFile::Check(const std::string& path) {
   const bool dressed = !exists_ || Dress(fd, target_, owner_, group_, mode_) == 0;
   close(fd);
   unlink(probe.c_str());
-  struct stat folder {};
-  const std::string::size_type slash = target_.rfind('/');
-  const std::string folder_name =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-  const bool sticky = exists_ && stat(folder_name.c_str(), &folder) == 0 &&
-                      (folder.st_mode & S_ISVTX) != 0 && geteuid() != 0 &&
-                      geteuid() != owner_ && geteuid() != folder.st_uid;
-  if (!dressed || sticky) way_ = Way::kInPlace;
+  if (!dressed) way_ = Way::kInPlace;
   return 0;
 }
 

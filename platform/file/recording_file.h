@@ -51,9 +51,9 @@ class RecordingFile {
   std::string target_;     // the file it leads to through its links
   std::string temporary_;  // the new file, until it takes target_'s place
   Way way_ = Way::kReplace;
-  bool exists_ = false;        // target_ is there already
-  unsigned mode_ = 0;          // target_'s mode (on Windows its attributes)
-  unsigned owner_ = 0;         // target_'s owner and group (POSIX)
+  bool exists_ = false;  // target_ is there already
+  unsigned mode_ = 0;    // target_'s mode (on Windows its attributes)
+  unsigned owner_ = 0;   // target_'s owner and group (POSIX)
   unsigned group_ = 0;
   int descriptor_ = -1;        // kDescriptor: this process's descriptor path names
   std::intptr_t handle_ = -1;  // the open file (on Windows a HANDLE)
