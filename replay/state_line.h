@@ -13,7 +13,7 @@ namespace pukonbo {
 // A running game, read-only, as a state line shows it.
 struct StateView {
   const Form1& form;
-  const Placements& sprites;  // where the platform shows each sprite, and which picture
+  const Placements& sprites;          // where each sprite is shown, and its picture
   long long tick = 0;                 // ticks run so far
   long long draws = 0;                // random draws made so far
   const std::string* text = nullptr;  // the last line of text drawn; none before the first
