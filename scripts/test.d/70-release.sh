@@ -24,12 +24,7 @@ t0=$SECONDS
 native=1 flag=--native
 [ "${RELEASE_FULL:-0}" = 1 ] && native=0 flag=""
 tmp=$(mktemp -d)
-cleanup() {
-  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
-  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap 'rm -rf "$tmp"' EXIT
 
 # --- The version, in its one place, and the history beside it
 version=$(sed -n 's/^project(pukonbo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -178,25 +173,13 @@ if [ "$native" != 1 ]; then
     grep -q "VALUE \"$key\", \"$version\"" <<<"$resources" || fail "the exe's $key is not $version"
   done
   grep -q "FILEVERSION ${version//./, }, 0" <<<"$resources" || fail "the exe's FILEVERSION is not $version"
-  # Wine wants a display even for a line of text; one session on the shared prefix at a time.
-  cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
-  mkdir -p "$cache"
-  if [ -z "${PUKONBO_WINEPREFIX:-}" ]; then
-    exec 8>"$cache/wine-session.lock"
-    flock 8
-  fi
-  for n in $(seq 150 190); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -nolisten tcp -screen 0 640x480x24 >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=:$n
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-    break
-  done
-  export WINEPREFIX
-  WINEPREFIX=$(tests/wine.sh --prefix)
-  tests/wine.sh --make
-  out=$(tests/wine.sh "$exe" --version </dev/null 2>/dev/null | tr -d '\r') || fail "the zip's pukonbo.exe --version failed under Wine"
+  # Wine wants a display even for a line of text: a session of its own.
+  out=$(
+    . tests/xvfb.sh
+    . tests/wine_session.sh
+    wine_session
+    tests/wine.sh "$exe" --version </dev/null 2>/dev/null | tr -d '\r'
+  ) || fail "the zip's pukonbo.exe --version failed under Wine"
   [ "$out" = "pukonbo $version" ] || fail "the zip's pukonbo.exe --version says '$out' under Wine, not 'pukonbo $version'"
 fi
 
