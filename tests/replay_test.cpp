@@ -408,10 +408,7 @@ TEST(StateLine, EscapesWhatJsonRequires) {
 
   HeadlessPlatform platform;
   Form1 form(platform);
-  struct Sprites final : SpriteView {
-    Placement Where(Sprite) const override { return {0, 0}; }
-    Picture PictureOf(Sprite) const override { return {}; }
-  } sprites;
+  const Placements sprites;
   const std::string text = "SCORE\x1f\x80";
   std::string line;
   WriteStateLine({form, sprites, 0, 0, &text}, line);

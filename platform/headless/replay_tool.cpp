@@ -15,7 +15,7 @@
 namespace pukonbo {
 namespace {
 
-class Tool final : public Player::Listener, public SpriteView {
+class Tool final : public Player::Listener {
  public:
   explicit Tool(std::ostream& out)
       : out_(out), form_(platform_), player_(form_, platform_.Draws(), *this) {
@@ -32,16 +32,11 @@ class Tool final : public Player::Listener, public SpriteView {
     return true;
   }
   void State() override {
-    const StateView view{form_, *this, player_.Ticks(), platform_.DrawCount(),
+    const StateView view{form_, platform_.Sprites(), player_.Ticks(), platform_.DrawCount(),
                          platform_.Text() ? &*platform_.Text() : nullptr};
     WriteStateLine(view, line_);
     Print();
   }
-  Placement Where(Sprite s) const override {
-    const auto at = platform_.Where(s);
-    return {at.x, at.y};
-  }
-  Picture PictureOf(Sprite s) const override { return platform_.PictureOf(s); }
 
  private:
   void Print() {

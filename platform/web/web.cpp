@@ -62,10 +62,7 @@ WebPlatform::WebPlatform() {
 }
 
 void WebPlatform::Reset() {
-  for (int i = 0; i < kSpriteCount; ++i) {
-    const SpriteInfo& info = SpriteTable()[i];
-    sprites_[i] = {info.x, info.y, StartPicture(static_cast<Sprite>(i))};
-  }
+  sprites_.Reset();
   back_colour_ = kCreatedGrey;
   text_.reset();
   pk_text("", 0, 0);
@@ -84,20 +81,15 @@ void WebPlatform::SetBackColor(Rgb colour) {
 }
 
 void WebPlatform::Move(Sprite s, int x, int y) {
-  SpriteState& sprite = sprites_[Index(s)];
-  const bool changed = sprite.x != x || sprite.y != y;
+  const bool changed = sprites_.Move(s, x, y);
   dirty_ = dirty_ || changed;
   back_dirty_ = back_dirty_ || (changed && InBack(s));
-  sprite.x = x;
-  sprite.y = y;
 }
 
 void WebPlatform::SetPicture(Sprite s, Picture p) {
-  SpriteState& sprite = sprites_[Index(s)];
-  const bool changed = !(sprite.picture == p);
+  const bool changed = sprites_.SetPicture(s, p);
   dirty_ = dirty_ || changed;
   back_dirty_ = back_dirty_ || (changed && InBack(s));
-  sprite.picture = p;
 }
 
 void WebPlatform::Print(int x, int y, std::string_view text) {
@@ -149,7 +141,7 @@ void WebPlatform::ReplayDraws(bool on) {
 int WebPlatform::List(std::span<const Sprite> sprites, int* list) const {
   int count = 0;
   for (Sprite s : sprites) {
-    const SpriteState& sprite = sprites_[Index(s)];
+    const Placed& sprite = sprites_.Where(s);
     if (ImageOf(sprite.picture) < 0 || sprite.x >= kClientWidth || sprite.y >= kClientHeight ||
         sprite.x <= -kSpriteSize || sprite.y <= -kSpriteSize)
       continue;
@@ -187,7 +179,7 @@ void WebPlatform::Draw() {
       count = 1;
     } else {
       for (int i = 0; i < kFrontCount; ++i) {
-        const SpriteState& sprite = sprites_[Index(kMoving[i])];
+        const Placed& sprite = sprites_.Where(kMoving[i]);
         const Shown now{sprite.x, sprite.y, ImageOf(sprite.picture)};
         if (now == shown_[i]) continue;
         add(shown_[i]);
@@ -205,7 +197,7 @@ void WebPlatform::Draw() {
     }
     for (int i = 0; i < kFrontCount; ++i) {
       Blit(field_, kMoving[i]);
-      const SpriteState& sprite = sprites_[Index(kMoving[i])];
+      const Placed& sprite = sprites_.Where(kMoving[i]);
       shown_[i] = {sprite.x, sprite.y, ImageOf(sprite.picture)};
     }
     pk_draw_field(field_.data(), rects, count);
@@ -219,7 +211,7 @@ void WebPlatform::Draw() {
 }
 
 void WebPlatform::Blit(Field& field, Sprite s) const {
-  const SpriteState& sprite = sprites_[Index(s)];
+  const Placed& sprite = sprites_.Where(s);
   const int image = ImageOf(sprite.picture);
   if (image < 0) return;
   const auto& rgba = images_[image];

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "replay/draws.h"
 #include "replay/record.h"
+#include "scene/placements.h"
 
 namespace pukonbo {
 
@@ -22,7 +23,7 @@ class WebPlatform final : public Platform {
 
   void SetBackColor(Rgb colour) override;
   void Move(Sprite s, int x, int y) override;
-  Picture PictureOf(Sprite s) const override { return sprites_[Index(s)].picture; }
+  Picture PictureOf(Sprite s) const override { return sprites_.PictureOf(s); }
   void SetPicture(Sprite s, Picture p) override;
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
@@ -40,10 +41,7 @@ class WebPlatform final : public Platform {
   // nullopt, draws of 0 (nothing random ever fires).
   void SeedDraws(std::optional<std::uint32_t> n);
   long long DrawCount() const { return drawn_; }
-  struct Placement {
-    int x, y;
-  };
-  Placement Where(Sprite s) const { return {sprites_[Index(s)].x, sprites_[Index(s)].y}; }
+  const Placements& Sprites() const { return sprites_; }
   const std::optional<std::string>& Text() const { return text_; }
   const std::string& BoxText() const { return box_text_; }
   const std::string& BoxTitle() const { return box_title_; }
@@ -61,10 +59,6 @@ class WebPlatform final : public Platform {
   void UseRenderer(Renderer r) { renderer_ = r; }
 
  private:
-  struct SpriteState {
-    int x, y;
-    Picture picture;
-  };
   using Field = std::array<std::uint32_t, kClientWidth * kClientHeight>;
   // Sprites as (x, y, image) triples for the page, those off the field left out.
   int List(std::span<const Sprite> sprites, int* list) const;
@@ -74,7 +68,7 @@ class WebPlatform final : public Platform {
     return p.handle >= 0 && p.handle < kPictureHandles ? image_of_picture_[p.handle] : -1;
   }
 
-  std::array<SpriteState, kSpriteCount> sprites_{};
+  Placements sprites_;
   // The image a picture handle shows, with its transparency: 2 * image +
   // transparent; -1 for none.
   std::array<int, kPictureHandles> image_of_picture_{};
