@@ -118,7 +118,8 @@ class Api {
     if (inserted.empty()) return Refuse(res, 409, "the ticket is already used");
     const std::int64_t id = Number(inserted[0][0]);
     const auto before = c->Query(
-        "SELECT COUNT(*) FROM scores WHERE id <> $1 AND (score > $2 OR (score = $2 AND ticks <= $3))",
+        "SELECT COUNT(*) FROM scores WHERE id <> $1 AND (score > $2 OR (score = $2 AND ticks <= "
+        "$3))",
         {id, std::int64_t{verdict.score}, std::int64_t{verdict.ticks}});
     Reply(res, 201,
           json{{"id", id},
@@ -131,7 +132,8 @@ class Api {
     long limit = 10;
     if (req.has_param("limit")) {
       const std::string text = req.get_param_value("limit");
-      if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos ||
+      if (text.empty() || text.size() > 3 ||
+          text.find_first_not_of("0123456789") != std::string::npos ||
           (limit = std::stol(text)) < 1 || limit > 100)
         return Refuse(res, 400, "limit is a whole number from 1 to 100");
     }
@@ -197,16 +199,16 @@ void AddApi(httplib::Server& server, const ApiOptions& options) {
   server.Get("/healthz", Guarded([api](const auto&, auto& s) { api->Health(s); }));
   server.set_payload_max_length(kLargestBody);
   // Whatever httplib refuses itself (413, 404, 400) still answers in words.
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    const char* words = res.status == 413   ? "the body is larger than 1 MiB"
-                        : res.status == 404 ? "nothing here"
-                        : res.status == 405 ? "not allowed here"
-                                            : "the request is not understood";
-    Refuse(res, res.status, words);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const char* words = res.status == 413   ? "the body is larger than 1 MiB"
+                            : res.status == 404 ? "nothing here"
+                            : res.status == 405 ? "not allowed here"
+                                                : "the request is not understood";
+        Refuse(res, res.status, words);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   server.set_exception_handler(
       [](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
         std::string what = "unknown";

@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
       return Fail("--threads takes a whole number from 1 to 1024");
   }
   const auto colon = listen.rfind(':');
-  const long port = colon == std::string::npos ? -1 : WholeNumber(listen.substr(colon + 1), 0, 65535);
+  const long port =
+      colon == std::string::npos ? -1 : WholeNumber(listen.substr(colon + 1), 0, 65535);
   std::string host = colon == std::string::npos ? "" : listen.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   if (port < 0 || host.empty()) return Fail("--listen takes ADDR:PORT, such as 127.0.0.1:8080");
 
   pukonbo::server::ApiOptions options;
@@ -100,7 +102,9 @@ int main(int argc, char** argv) {
   options.store = store.get();
 
   httplib::Server server;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  server.new_task_queue = [threads] {
+    return new httplib::ThreadPool(static_cast<size_t>(threads));
+  };
   pukonbo::server::AddApi(server, options);
   if (IsFolder(site)) {
     server.set_mount_point("/", site);
@@ -110,12 +114,14 @@ int main(int argc, char** argv) {
     std::cerr << "pukonbo-server: no page at " << site << "; serving the API alone\n";
   }
 
-  const int bound = port == 0 ? server.bind_to_any_port(host)
-                              : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port(host)
+                : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
   if (bound < 0) return Fail("cannot listen on " + listen);
   // The store is named without its URL: a PostgreSQL URL may hold a password.
-  std::cerr << "pukonbo-server: serving http://" << (host.find(':') != std::string::npos ? "[" + host + "]" : host)
-            << ":" << bound << "/ on " << (sqlite ? db : "PostgreSQL") << std::endl;
+  std::cerr << "pukonbo-server: serving http://"
+            << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ":" << bound
+            << "/ on " << (sqlite ? db : "PostgreSQL") << std::endl;
   if (!server.listen_after_bind()) return Fail("stopped listening on " + listen);
   return 0;
 }

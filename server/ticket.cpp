@@ -71,8 +71,8 @@ bool LoadOrMakeKey(const std::string& path, Key& key, std::string& error) {
     return false;
   }
   randombytes_buf(key.data(), key.size());
-  const bool written = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                       fsync(fd) == 0;
+  const bool written =
+      write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && fsync(fd) == 0;
   const int write_error = errno;
   close(fd);
   if (!written) {
