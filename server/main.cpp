@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
   server.new_task_queue = [threads] {
     return new httplib::ThreadPool(static_cast<size_t>(threads));
   };
+  // Small answers go out at once, not after the peer's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   pukonbo::server::AddApi(server, options);
   if (IsFolder(site)) {
     server.set_mount_point("/", site);
