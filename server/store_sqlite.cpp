@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "server/store.h"
 
@@ -32,14 +33,21 @@ class SqliteConnection final : public Connection {
     Exec("PRAGMA synchronous=FULL");
     Exec(kSchema);
   }
-  ~SqliteConnection() override { sqlite3_close_v2(db_); }
+  ~SqliteConnection() override {
+    for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+  }
 
   std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params) override {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) !=
-        SQLITE_OK)
+    // Each statement is prepared once per connection: the server runs a
+    // handful of them, again and again.
+    sqlite3_stmt*& raw = prepared_[sql];
+    if (!raw && sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                   SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
       Fail("cannot prepare a statement");
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    // Reset however this ends, so that no read stays open on the file.
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_reset);
+    sqlite3_clear_bindings(raw);
     for (std::size_t i = 0; i < params.size(); ++i) {
       // $1, $2, ... by name, so the same SQL text as PostgreSQL's binds alike.
       const std::string name = "$" + std::to_string(i + 1);
@@ -77,6 +85,7 @@ class SqliteConnection final : public Connection {
     throw StoreDown("SQLite: " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
   }
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
 class SqliteStore final : public Store {
