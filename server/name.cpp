@@ -1,37 +1,11 @@
 #include "server/name.h"
 
-#include <vector>
+#include <string_view>
+
+#include "server/verify.h"
 
 namespace pukonbo::server {
 namespace {
-
-// The next code point of valid UTF-8 at s[i], or -1.
-long Next(const std::string& s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  int more;
-  long cp;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  } else if (b >= 0xC2 && b < 0xE0) {
-    more = 1, cp = b & 0x1F;
-  } else if (b >= 0xE0 && b < 0xF0) {
-    more = 2, cp = b & 0x0F;
-  } else if (b >= 0xF0 && b < 0xF5) {
-    more = 3, cp = b & 0x07;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k <= more; ++k) {
-    if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) return -1;
-    cp = cp << 6 | (byte(i + k) & 0x3F);
-  }
-  static const long kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return -1;
-  i += static_cast<std::size_t>(more) + 1;
-  return cp;
-}
 
 bool Control(long c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
@@ -65,11 +39,14 @@ bool CheckName(const std::string& in, std::string& out, std::string& error) {
   const std::string name = in.substr(first, last - first + 1);
   int count = 0;
   for (std::size_t i = 0; i < name.size();) {
-    const long c = Next(name, i);
-    if (c < 0) {
+    char32_t character;
+    const std::size_t length = NextCharacter(std::string_view(name).substr(i), character);
+    if (length == 0) {
       error = "the name is not UTF-8";
       return false;
     }
+    i += length;
+    const long c = static_cast<long>(character);
     if (Control(c)) {
       error = "the name holds a control character";
       return false;

@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "replay/player.h"
 #include "replay/script.h"
+#include "replay/text.h"
 
 namespace pukonbo::server {
 namespace {
@@ -80,5 +81,7 @@ Verdict VerifyReplay(std::string_view script, std::uint32_t seed, long long max_
   v.ticks = ticks;
   return v;
 }
+
+std::size_t NextCharacter(std::string_view s, char32_t& c) { return DecodeUtf8(s, c); }
 
 }  // namespace pukonbo::server
