@@ -22,6 +22,7 @@ set(rules
   "replay|replay/*|${platforms}"
   "headless|platform/headless/*|platform/sdl/|platform/web/"
   "sdl|platform/sdl/*|game/|platform/headless/|platform/web/"
+  "server|server/*|platform/sdl/|platform/web/"
   "web|platform/web/*|platform/sdl/|platform/headless/")
 
 set(faults 0)
