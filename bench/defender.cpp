@@ -41,19 +41,28 @@ class Sim final : public Platform {
 };
 
 constexpr int kSegment = 16;  // ticks between decisions
-constexpr int kPlanLength = 16;  // segments looked ahead: 4 seconds
-constexpr int kPlans = 24;
-// A segment's key: none, an arrow, Z.
-constexpr int kOptions[] = {0, 37, 38, 39, 40, 90};
+constexpr int kPlanLength = 32;  // segments looked ahead: 8 seconds
+constexpr int kPlans = 64;
+// A segment's keys: none, an arrow, Z, an arrow's turn and Z at once, a stop.
+struct Keys {
+  int arrow;  // 37..40 pressed, -1 released (the player stops), 0 none
+  bool z;
+};
+constexpr Keys kOptions[] = {{0, false},  {37, false}, {38, false}, {39, false}, {40, false},
+                             {0, true},   {37, true},  {38, true},  {39, true},  {40, true},
+                             {-1, false}};
 
-using Plan = std::array<int, kPlanLength>;
+using Plan = std::array<Keys, kPlanLength>;
 
 struct Game {
   explicit Game(std::uint32_t seed) : sim(seed), form(sim) { form.Form_Load(); }
-  void Press(int key) {
-    if (key == 0) return;
-    form.Form_KeyDown(key, 0);
-    if (key == 90) form.Form_KeyUp(key, 0);
+  // The keys as script lines, played.
+  std::string Press(Keys keys) {
+    std::string lines;
+    if (keys.arrow > 0) form.Form_KeyDown(keys.arrow, 0), lines += "down " + std::to_string(keys.arrow) + "\n";
+    if (keys.arrow < 0) form.Form_KeyUp(37, 0), lines += "up 37\n";
+    if (keys.z) form.Form_KeyDown(90, 0), form.Form_KeyUp(90, 0), lines += "down 90\nup 90\n";
+    return lines;
   }
   // Ticks run before the game ended, at most n.
   int Run(int n) {
@@ -71,8 +80,8 @@ int Lasts(Game& game, const Plan& plan) {
   const Form1::State state = game.form.state();
   const Sim::Side side = game.sim.side;
   int lasted = 0;
-  for (int key : plan) {
-    game.Press(key);
+  for (Keys keys : plan) {
+    game.Press(keys);
     const int ran = game.Run(kSegment);
     lasted += ran;
     if (ran < kSegment || game.sim.side.ended) break;
@@ -101,20 +110,15 @@ int main(int argc, char** argv) {
   while (done < ticks) {
     // The plan kept, moved on one segment, against fresh random ones.
     for (int i = 0; i + 1 < kPlanLength; ++i) plan[i] = plan[i + 1];
-    plan[kPlanLength - 1] = 0;
+    plan[kPlanLength - 1] = {};
     int best = Lasts(game, plan);
     for (int n = 0; n < kPlans && best < kPlanLength * kSegment; ++n) {
       Plan other;
-      for (int& key : other) key = random() % 3 ? 0 : kOptions[random() % std::size(kOptions)];
+      for (Keys& keys : other) keys = random() % 3 ? Keys{} : kOptions[random() % std::size(kOptions)];
       const int lasts = Lasts(game, other);
       if (lasts > best) best = lasts, plan = other;
     }
-    const int key = plan[0];
-    if (key != 0) {
-      game.Press(key);
-      script += "down " + std::to_string(key) + "\n";
-      if (key == 90) script += "up 90\n";
-    }
+    script += game.Press(plan[0]);
     const int n = static_cast<int>(std::min<long>(kSegment, ticks - done));
     const int ran = game.Run(n);
     script += "tick " + std::to_string(ran) + "\n";

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <new>
 #include <random>
@@ -91,14 +92,23 @@ BENCHMARK(BM_Seek)->Unit(benchmark::kMicrosecond);
 
 // The worst: from the end to the tick before each snapshot, so that a
 // whole interval is played after the restore, and back a tick at a time
-// over one interval.
-double WorstSeekMs(Viewer& viewer) {
+// over one interval. In wall time, and in the process's CPU time, which a
+// busy machine's other work does not reach.
+struct Worst {
+  double wall_ms = 0, cpu_ms = 0;
+};
+Worst WorstSeek(Viewer& viewer) {
   using Clock = std::chrono::steady_clock;
-  double worst = 0;
+  Worst worst;
   auto timed = [&](long long t) {
     const auto start = Clock::now();
+    const std::clock_t cpu_start = std::clock();
     viewer.Seek(t);
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const std::clock_t cpu_end = std::clock();
+    worst.wall_ms = std::max(
+        worst.wall_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    worst.cpu_ms =
+        std::max(worst.cpu_ms, 1000.0 * static_cast<double>(cpu_end - cpu_start) / CLOCKS_PER_SEC);
   };
   for (int round = 0; round < 5; ++round) {
     for (long long t = viewer.Interval() - 1; t < viewer.Total(); t += viewer.Interval()) {
@@ -128,8 +138,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pukonbo-viewer-bench: %s\n", error.c_str());
     return 2;
   }
+  std::vector<Command> copy = script;
   const long long before = live_bytes;
-  const auto viewer = Viewer::Open(script, error);
+  const auto viewer = Viewer::Open(std::move(copy), error);
   if (!viewer) {
     std::fprintf(stderr, "pukonbo-viewer-bench: %s\n", error.c_str());
     return 2;
@@ -139,14 +150,14 @@ int main(int argc, char** argv) {
   const long long ticks = Straight().Play();
   const double straight_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const double worst_ms = WorstSeekMs(*viewer);
+  const Worst worst = WorstSeek(*viewer);
   std::printf(
       "viewer: replay of %lld ticks (%.1f minutes)\n"
-      "  worst seek          %8.3f ms   goal 16.7 ms (one frame at 60 Hz)\n"
+      "  worst seek          %8.3f ms   goal 16.7 ms (one frame at 60 Hz); %.3f ms of CPU\n"
       "  kept for seeking    %8.3f MB   goal 2 MB (%zu snapshots, one every %lld ticks, "
       "%zu bytes each without their heap)\n"
       "  straight-through    %8.3f ms   headless play of the same replay, start to end\n",
-      ticks, ticks / 64.0 / 60.0, worst_ms, kept / 1048576.0, viewer->Snapshots(),
+      ticks, ticks / 64.0 / 60.0, worst.wall_ms, worst.cpu_ms, kept / 1048576.0, viewer->Snapshots(),
       viewer->Interval(), viewer->SnapshotBytes() / std::max<std::size_t>(viewer->Snapshots(), 1),
       straight_ms);
   std::fflush(stdout);
