@@ -1,9 +1,10 @@
 // pukonbo-defender SEED TICKS: writes the script of a seeded game played by a
 // player that defends, lasting TICKS ticks, or says it could not. Random
 // play ends a game within a minute or two; this player looks ahead: every
-// quarter second it tries random plans of keys for the next few seconds on
+// quarter second it tries random plans of keys for the next 8 seconds on
 // copies of the game (its state is one value) and keeps the plan that lasts
 // longest. It is how the viewer's bench gets a 30-minute replay.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ class Sim final : public Platform {
   Side side;
 };
 
-constexpr int kSegment = 16;  // ticks between decisions
+constexpr int kSegment = 16;     // ticks between decisions
 constexpr int kPlanLength = 32;  // segments looked ahead: 8 seconds
 constexpr int kPlans = 64;
 // A segment's keys: none, an arrow, Z, an arrow's turn and Z at once, a stop.
@@ -48,9 +49,9 @@ struct Keys {
   int arrow;  // 37..40 pressed, -1 released (the player stops), 0 none
   bool z;
 };
-constexpr Keys kOptions[] = {{0, false},  {37, false}, {38, false}, {39, false}, {40, false},
-                             {0, true},   {37, true},  {38, true},  {39, true},  {40, true},
-                             {-1, false}};
+constexpr Keys kOptions[] = {{0, false},  {37, false}, {38, false}, {39, false},
+                             {40, false}, {0, true},   {37, true},  {38, true},
+                             {39, true},  {40, true},  {-1, false}};
 
 using Plan = std::array<Keys, kPlanLength>;
 
@@ -59,9 +60,19 @@ struct Game {
   // The keys as script lines, played.
   std::string Press(Keys keys) {
     std::string lines;
-    if (keys.arrow > 0) form.Form_KeyDown(keys.arrow, 0), lines += "down " + std::to_string(keys.arrow) + "\n";
-    if (keys.arrow < 0) form.Form_KeyUp(37, 0), lines += "up 37\n";
-    if (keys.z) form.Form_KeyDown(90, 0), form.Form_KeyUp(90, 0), lines += "down 90\nup 90\n";
+    if (keys.arrow > 0) {
+      form.Form_KeyDown(keys.arrow, 0);
+      lines += "down " + std::to_string(keys.arrow) + "\n";
+    }
+    if (keys.arrow < 0) {
+      form.Form_KeyUp(37, 0);
+      lines += "up 37\n";
+    }
+    if (keys.z) {
+      form.Form_KeyDown(90, 0);
+      form.Form_KeyUp(90, 0);
+      lines += "down 90\nup 90\n";
+    }
     return lines;
   }
   // Ticks run before the game ended, at most n.
@@ -114,9 +125,13 @@ int main(int argc, char** argv) {
     int best = Lasts(game, plan);
     for (int n = 0; n < kPlans && best < kPlanLength * kSegment; ++n) {
       Plan other;
-      for (Keys& keys : other) keys = random() % 3 ? Keys{} : kOptions[random() % std::size(kOptions)];
+      for (Keys& keys : other)
+        keys = random() % 3 ? Keys{} : kOptions[random() % std::size(kOptions)];
       const int lasts = Lasts(game, other);
-      if (lasts > best) best = lasts, plan = other;
+      if (lasts > best) {
+        best = lasts;
+        plan = other;
+      }
     }
     script += game.Press(plan[0]);
     const int n = static_cast<int>(std::min<long>(kSegment, ticks - done));

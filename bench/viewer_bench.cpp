@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
       "  kept for seeking    %8.3f MB   goal 2 MB (%zu snapshots, one every %lld ticks, "
       "%zu bytes each without their heap)\n"
       "  straight-through    %8.3f ms   headless play of the same replay, start to end\n",
-      ticks, ticks / 64.0 / 60.0, worst.wall_ms, worst.cpu_ms, kept / 1048576.0, viewer->Snapshots(),
-      viewer->Interval(), viewer->SnapshotBytes() / std::max<std::size_t>(viewer->Snapshots(), 1),
-      straight_ms);
+      ticks, ticks / 64.0 / 60.0, worst.wall_ms, worst.cpu_ms, kept / 1048576.0,
+      viewer->Snapshots(), viewer->Interval(),
+      viewer->SnapshotBytes() / std::max<std::size_t>(viewer->Snapshots(), 1), straight_ms);
   std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;

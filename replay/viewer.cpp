@@ -111,9 +111,7 @@ void Viewer::WriteStateLine(std::string& line) const {
   pukonbo::WriteStateLine(view, line);
 }
 
-std::size_t Viewer::SnapshotBytes() const {
-  return snapshots_.size() * sizeof(Snapshot);
-}
+std::size_t Viewer::SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
 
 void Viewer::Move(Sprite s, int x, int y) {
   Stage::Shown& shown = side_.stage.sprites[Index(s)];

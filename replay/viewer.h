@@ -84,7 +84,8 @@ class Viewer final : private Platform, private Player::Listener {
   // The state line of the tick shown, as pukonbo-replay prints it there.
   void WriteStateLine(std::string& line) const;
 
-  // What seeking costs: the snapshots kept, the ticks between them, their bytes.
+  // What seeking costs: the snapshots kept, the ticks between them, and
+  // their bytes, without the small block each one's draw queue allocates.
   std::size_t Snapshots() const { return snapshots_.size(); }
   long long Interval() const { return interval_; }
   std::size_t SnapshotBytes() const;

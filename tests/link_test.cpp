@@ -1,9 +1,10 @@
 // Replay links: what they read as, and the words for each kind of bad one.
+#include "platform/link/link.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/link/link.h"
 #include "replay/script.h"
 
 namespace pukonbo {
@@ -19,7 +20,10 @@ struct Good {
 TEST(Link, ReadsGoodLinks) {
   const Good cases[] = {
       // Made by another DEFLATE (Python's zlib) and by hand (a stored block).
-      {"another encoder", "#r=K05NTVEw50rJL89TMDbnKslMzlYwM-ECAA", "seed 7\ndown 37\ntick 64\n", {}},
+      {"another encoder",
+       "#r=K05NTVEw50rJL89TMDbnKslMzlYwM-ECAA",
+       "seed 7\ndown 37\ntick 64\n",
+       {}},
       {"stored block", "#r=AQUA-v90aWNrCg", "tick\n", {}},
       {"whole address", "https://pukonbo.example/play/#r=AQUA-v90aWNrCg&t=1", "tick\n", 1},
       {"tick 0", "#r=AQUA-v90aWNrCg&t=0", "tick\n", 0},
@@ -80,7 +84,8 @@ TEST(Link, RefusesBadLinksInWords) {
       {good + "&t=", "bad replay link: &t= takes a tick, not ''"},
       {good + "&t=ten", "bad replay link: &t= takes a tick, not 'ten'"},
       {good + "&t=-5", "bad replay link: &t= takes a tick, not '-5'"},
-      {good + "&t=99999999999999999999", "bad replay link: &t= takes a tick, not '99999999999999999999'"},
+      {good + "&t=99999999999999999999",
+       "bad replay link: &t= takes a tick, not '99999999999999999999'"},
       {good + "&t=\x1b[2J", "bad replay link: &t= takes a tick, not '\\x1b[2J'"},
       {good + "&speed=2", "bad replay link: unknown part 'speed=2'"},
   };

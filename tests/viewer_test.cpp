@@ -1,6 +1,8 @@
 // The viewer's seeks against straight play: wherever a run of seeks, steps
 // and jumps lands, the state line and everything shown are those of the
 // headless platform played straight to that tick.
+#include "replay/viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 #include "replay/player.h"
 #include "replay/script.h"
 #include "replay/state_line.h"
-#include "replay/viewer.h"
 
 namespace pukonbo {
 namespace {
@@ -155,11 +156,21 @@ TEST_P(ViewerSeek, LandsWhereStraightPlayIs) {
     const Move move = static_cast<Move>(random() % 6);
     long long arg = 0;
     switch (move) {
-      case kSeek: arg = static_cast<long long>(random() % (total + 1)), at = arg; break;
-      case kForward: at = std::min(at + 1, total); break;
-      case kBack: at = std::max(at - 1, 0LL); break;
-      case kStart: at = 0; break;
-      case kEnd: at = total; break;
+      case kSeek:
+        arg = static_cast<long long>(random() % (total + 1)), at = arg;
+        break;
+      case kForward:
+        at = std::min(at + 1, total);
+        break;
+      case kBack:
+        at = std::max(at - 1, 0LL);
+        break;
+      case kStart:
+        at = 0;
+        break;
+      case kEnd:
+        at = total;
+        break;
       case kJump: {
         static constexpr long long kJumps[] = {-640, -320, 320, 640};
         arg = kJumps[random() % 4];
@@ -188,15 +199,27 @@ TEST_P(ViewerSeek, LandsWhereStraightPlayIs) {
   expect_at(0, "open");
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const auto [move, arg] = moves[i];
-    static constexpr const char* kNames[] = {"seek", "step forward", "step back",
-                                             "to start", "to end", "jump"};
+    static constexpr const char* kNames[] = {"seek",     "step forward", "step back",
+                                             "to start", "to end",       "jump"};
     switch (move) {
-      case kSeek: viewer->Seek(arg); break;
-      case kForward: viewer->StepForward(); break;
-      case kBack: viewer->StepBack(); break;
-      case kStart: viewer->ToStart(); break;
-      case kEnd: viewer->ToEnd(); break;
-      case kJump: viewer->Seek(viewer->Tick() + arg); break;
+      case kSeek:
+        viewer->Seek(arg);
+        break;
+      case kForward:
+        viewer->StepForward();
+        break;
+      case kBack:
+        viewer->StepBack();
+        break;
+      case kStart:
+        viewer->ToStart();
+        break;
+      case kEnd:
+        viewer->ToEnd();
+        break;
+      case kJump:
+        viewer->Seek(viewer->Tick() + arg);
+        break;
     }
     expect_at(lands[i], kNames[move]);
     if (HasFatalFailure() || HasFailure()) return;

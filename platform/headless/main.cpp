@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     std::vector<pukonbo::Command> commands;
     std::string error;
     if (std::cin.bad() || !pukonbo::ReadScript(text, commands, error)) {
-      std::cerr << "pukonbo-replay: " << name << ": "
-                << (std::cin.bad() ? "cannot be read" : error) << "\n";
+      std::cerr << "pukonbo-replay: " << name << ": " << (std::cin.bad() ? "cannot be read" : error)
+                << "\n";
       return 2;
     }
     const std::string fragment = pukonbo::LinkFragment(text);

@@ -32,8 +32,8 @@ bool IsLink(std::string_view text);
 std::string LinkFragment(std::string_view script, std::optional<long long> tick = std::nullopt);
 
 struct Link {
-  std::string script;              // the bytes, not yet read as a script
-  std::optional<long long> tick;   // "&t=", checked against the replay by TickWithin
+  std::string script;             // the bytes, not yet read as a script
+  std::optional<long long> tick;  // "&t=", checked against the replay by TickWithin
 };
 
 // Reads a link, a whole address or its fragment from "#r=": true, or false
