@@ -37,7 +37,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" --target pukonbo-measure pukonbo-floor pukonbo-key-floor pukonbo-tick-bench \
-  pukonbo-replay \
+  pukonbo-replay pukonbo-viewer-bench \
   >/dev/null
 # The key-to-screen helper needs the X11 part (-DPUKONBO_X11=ON); without it
 # that figure is left out.
@@ -248,3 +248,8 @@ laps=$((ticks / 32))
 read -r total printed < <(instructions 'HeadlessPlatform::Print' "$build/pukonbo-replay" "$work/walk.replay" | xargs)
 echo "instructions per tick, replay of $((4 + 32 * laps)) ticks on the headless platform:" \
   "$((total / (4 + 32 * laps)))"
+
+# --- Seeking in a 30-minute replay ---------------------------------------------
+echo
+"$build/bench/pukonbo-viewer-bench" --benchmark_min_time="$bench_time" \
+  --benchmark_format=console 2>/dev/null | grep -E '^(viewer|  |BM_)'

@@ -46,6 +46,21 @@ class Player {
   // Ticks run so far, the one that ended the game included.
   long long Ticks() const { return ticks_; }
 
+  // Where the player is, as a value: a viewer keeps these beside the game's
+  // state to seek with. Taken and restored only when every command added has
+  // been played (Step returned kOut, or ticked on a command added alone).
+  struct Position {
+    std::uint64_t ticks_left = 0;
+    long long ticks = 0;
+    bool trace = false, ended = false;
+  };
+  Position Where() const { return {ticks_left_, ticks_, trace_, ended_}; }
+  // Drops whatever was added and not yet played.
+  void Restore(const Position& at) {
+    script_.clear();
+    ticks_left_ = at.ticks_left, ticks_ = at.ticks, trace_ = at.trace, ended_ = at.ended;
+  }
+
  private:
   Form& form_;
   DrawFeed& draws_;

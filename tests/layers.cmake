@@ -7,6 +7,7 @@
 #   game/               the seam and scene/
 #   platform/file/      a recording's file on disk: nothing of the game's
 #   replay/             game/, the seam, scene/, platform/file/: no platform folder
+#   platform/link/      a replay as a link: replay/ and below, no platform folder
 #   platform/headless/, platform/sdl/, platform/web/: replay/ and below,
 #                       never one another; the desktop library never game/
 #                       (its main.cpp, at the top, puts the two together)
@@ -20,6 +21,7 @@ set(rules
   "game|game/*|replay/|platform/file/|${platforms}"
   "file|platform/file/*|scene/|game/|replay/|platform/[^/]+[.]h|${platforms}"
   "replay|replay/*|${platforms}"
+  "link|platform/link/*|game/|${platforms}"
   "headless|platform/headless/*|platform/sdl/|platform/web/"
   "sdl|platform/sdl/*|game/|platform/headless/|platform/web/"
   "server|server/*|platform/sdl/|platform/web/"
