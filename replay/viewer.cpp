@@ -6,30 +6,8 @@
 #include "replay/state_line.h"
 
 namespace pukonbo {
-namespace {
-
-class StageView final : public SpriteView {
- public:
-  explicit StageView(const Stage& stage) : stage_(stage) {}
-  Placement Where(Sprite s) const override {
-    const Stage::Shown& shown = stage_.sprites[Index(s)];
-    return {shown.x, shown.y};
-  }
-  Picture PictureOf(Sprite s) const override { return stage_.sprites[Index(s)].picture; }
-
- private:
-  const Stage& stage_;
-};
-
-}  // namespace
-
 Viewer::Viewer(std::vector<Command> script)
     : script_(std::move(script)), form_(*this), player_(form_, side_.draws, *this) {
-  // Each sprite starts where the window creates it, with its own picture.
-  for (int i = 0; i < kSpriteCount; ++i) {
-    const Sprite s = static_cast<Sprite>(i);
-    side_.stage.sprites[i] = {Info(s).x, Info(s).y, StartPicture(s)};
-  }
   form_.Form_Load();
 }
 
@@ -105,8 +83,7 @@ void Viewer::Seek(long long t) {
 }
 
 void Viewer::WriteStateLine(std::string& line) const {
-  const StageView sprites(side_.stage);
-  const StateView view{form_, sprites, Tick(), side_.draws_made,
+  const StateView view{form_, side_.stage.sprites, Tick(), side_.draws_made,
                        side_.stage.text ? &*side_.stage.text : nullptr};
   pukonbo::WriteStateLine(view, line);
 }
@@ -114,9 +91,7 @@ void Viewer::WriteStateLine(std::string& line) const {
 std::size_t Viewer::SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
 
 void Viewer::Move(Sprite s, int x, int y) {
-  Stage::Shown& shown = side_.stage.sprites[Index(s)];
-  shown.x = x;
-  shown.y = y;
+  side_.stage.sprites.Move(s, x, y);
 }
 
 void Viewer::Print(int x, int y, std::string_view text) {

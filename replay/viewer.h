@@ -16,6 +16,7 @@
 #include "replay/player.h"
 #include "replay/script.h"
 #include "scene/field.h"
+#include "scene/placements.h"
 #include "scene/sprites.h"
 
 namespace pukonbo {
@@ -24,16 +25,11 @@ namespace pukonbo {
 // background, the last line printed and the game-over box. A picture drawn
 // from this is the whole picture.
 struct Stage {
-  struct Shown {
-    int x = 0, y = 0;
-    Picture picture;
-    friend bool operator==(const Shown&, const Shown&) = default;
-  };
   struct Box {
     std::string title, text;
     friend bool operator==(const Box&, const Box&) = default;
   };
-  std::array<Shown, kSpriteCount> sprites{};
+  Placements sprites;
   Rgb back_colour = kCreatedGrey;
   std::optional<std::string> text;  // none before the first tick prints one
   int text_x = 0, text_y = 0;
@@ -119,8 +115,8 @@ class Viewer final : private Platform, private Player::Listener {
   // The game's platform: the stage, and draws as the script gives them.
   void SetBackColor(Rgb colour) override { side_.stage.back_colour = colour; }
   void Move(Sprite s, int x, int y) override;
-  Picture PictureOf(Sprite s) const override { return side_.stage.sprites[Index(s)].picture; }
-  void SetPicture(Sprite s, Picture p) override { side_.stage.sprites[Index(s)].picture = p; }
+  Picture PictureOf(Sprite s) const override { return side_.stage.sprites.PictureOf(s); }
+  void SetPicture(Sprite s, Picture p) override { side_.stage.sprites.SetPicture(s, p); }
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
   void End() override { side_.ended = true; }

@@ -13,6 +13,7 @@ namespace pukonbo {
 struct Placed {
   int x, y;
   Picture picture;
+  friend bool operator==(const Placed&, const Placed&) = default;
 };
 
 class Placements {
@@ -42,6 +43,8 @@ class Placements {
     p.picture = picture;
     return changed;
   }
+
+  friend bool operator==(const Placements&, const Placements&) = default;
 
  private:
   std::array<Placed, kSpriteCount> placed_;

@@ -29,16 +29,6 @@ struct Shown {
   Stage stage;
 };
 
-class StageOf final : public SpriteView {
- public:
-  explicit StageOf(const HeadlessPlatform& p) : p_(p) {}
-  Placement Where(Sprite s) const override { return {p_.Where(s).x, p_.Where(s).y}; }
-  Picture PictureOf(Sprite s) const override { return p_.PictureOf(s); }
-
- private:
-  const HeadlessPlatform& p_;
-};
-
 // The game played straight through on the headless platform, as
 // pukonbo-replay plays it; what it shows is kept at the ticks asked for,
 // and at the end (after any commands past the last tick).
@@ -67,15 +57,10 @@ class StraightPlay final : public Player::Listener {
  private:
   Shown Look(const Form1& form, long long tick) {
     Shown s;
-    const StageOf sprites(platform_);
-    WriteStateLine({form, sprites, tick, platform_.DrawCount(),
+    WriteStateLine({form, platform_.Sprites(), tick, platform_.DrawCount(),
                     platform_.Text() ? &*platform_.Text() : nullptr},
                    s.state_line);
-    for (int i = 0; i < kSpriteCount; ++i) {
-      const Sprite sprite = static_cast<Sprite>(i);
-      s.stage.sprites[i] = {platform_.Where(sprite).x, platform_.Where(sprite).y,
-                            platform_.PictureOf(sprite)};
-    }
+    s.stage.sprites = platform_.Sprites();
     s.stage.back_colour = platform_.BackColour();
     s.stage.text = platform_.Text();
     s.stage.text_x = platform_.TextAt().x;
