@@ -11,7 +11,7 @@
 
 #include "game/form1.h"
 #include "platform/random.h"
-#include "replay/record.h"
+#include "platform/file/recorder.h"
 
 namespace pukonbo {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/sdl/keys.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
-#include "replay/record.h"
+#include "platform/file/recorder.h"
 #include "scene/field.h"
 
 namespace pukonbo {

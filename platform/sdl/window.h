@@ -125,7 +125,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
   std::mutex recording_;                        // the recorder, against a save from another thread
-  std::optional<std::vector<Command>> script_;  // to play, until Run starts it
+  std::optional<Script> script_;  // to play, until Run starts it
   std::optional<Player> player_;
   std::unique_ptr<Gamepads> pads_;
 };

@@ -62,7 +62,7 @@ struct Replay {
 Recording recording;
 std::optional<RecordingWriter> writer;
 Form1* recorded = nullptr;    // the game the recording is of
-std::vector<Command> opened;  // the replay the page has just opened, once read
+Script opened;  // the replay the page has just opened, once read
 bool open_pending = false;
 std::optional<Replay> replay;
 
@@ -93,7 +93,7 @@ void Loaded(Form1& form, WebPlatform& platform) {
   replay->ends.emplace(platform);
   replay->player.emplace(form, platform.Replayed(), *replay->ends);
   replay->player->Add(std::move(opened));
-  opened = std::vector<Command>();
+  opened = Script();
 }
 
 bool Playing() { return replay.has_value(); }
@@ -135,13 +135,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* pk_replay_open(double size) {
   static std::string error;
   error.clear();
-  opened.clear();
+  opened = pukonbo::Script();
   // Refused by its size before anything is read, as on the desktop.
   if (size > static_cast<double>(pukonbo::kLargestScript)) {
     error = pukonbo::ScriptLines::kTooLarge;
   } else {
     OpenedFile file;
-    if (!pukonbo::ReadScript(file, opened, error)) opened = std::vector<pukonbo::Command>();
+    if (!pukonbo::ReadScript(file, opened, error)) opened = pukonbo::Script();
   }
   open_pending = error.empty();
   return error.c_str();
