@@ -15,8 +15,9 @@
 namespace pukonbo {
 namespace {
 
-// Every reader counts a line alike and refuses a NUL within it alike, the stream's (pukonbo-replay), the
-// file's (--play) and the one of a script held whole (the page): neither a
+// Every reader counts a line alike and refuses a NUL within it alike, the
+// stream's (pukonbo-replay), the file's (--play) and the one of a script
+// held whole (the page): neither a
 // byte-order mark before the first line nor the CR of a CRLF counts, and a
 // longer line is refused, never cut and read.
 TEST(ScriptInput, EveryReaderCountsALineWithoutItsMarkAndItsCr) {
