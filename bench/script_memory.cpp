@@ -30,12 +30,9 @@ int main() {
     const char* what;
     std::string line;
   } scripts[] = {
-      {"down 1", "down 1\n"},
-      {"up 0", "up 0\n"},
-      {"state", "state\n"},
-      {"tick, down 1", "tick\ndown 1\n"},
-      {"tick", "tick\n"},
-      {"draws 0 0 ... (64 KiB lines)", draws + "\n"},
+      {"down 1", "down 1\n"},       {"up 0", "up 0\n"},
+      {"state", "state\n"},         {"tick, down 1", "tick\ndown 1\n"},
+      {"tick", "tick\n"},           {"draws 0 0 ... (64 KiB lines)", draws + "\n"},
       {"draws 0.5", "draws 0.5\n"},
   };
   std::printf("%-30s %12s %10s\n", "16 MB of", "peak MB", "goal MB");

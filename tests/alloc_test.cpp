@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/form1.h"
-#include "platform/headless/headless.h"
 #include "platform/file/recorder.h"
+#include "platform/headless/headless.h"
 #include "tests/heap_count.h"
 
 using heap_count::allocations;

@@ -6,7 +6,7 @@
 
 namespace heap_count {
 
-extern bool counting;    // allocations are counted while it is true
+extern bool counting;  // allocations are counted while it is true
 extern long allocations;
 // Bytes the program holds now, and the most it held since ResetPeak.
 std::size_t Live();

@@ -1,11 +1,12 @@
 // Player: a script played into a running game, one tick per step.
+#include "replay/player.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
-#include "replay/player.h"
 #include "tests/script_text.h"
 
 namespace pukonbo {

@@ -1,4 +1,6 @@
 // Recorder: a game written to a file as it is played.
+#include "platform/file/recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "game/form1.h"
-#include "platform/file/recorder.h"
 #include "platform/headless/headless.h"
 #include "tests/replay_tool.h"
 

@@ -1,10 +1,10 @@
 // pukonbo-replay (RunReplay): what it prints for good scripts and how it
 // refuses bad ones.
+#include "tests/replay_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "tests/replay_tool.h"
 
 namespace pukonbo {
 namespace {

@@ -1,11 +1,12 @@
 // LoadScript: a script read from a file, as --play reads it.
+#include "platform/file/script_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "platform/file/script_file.h"
 #include "replay/text.h"
 #include "tests/script_text.h"
 

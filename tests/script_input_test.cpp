@@ -48,7 +48,8 @@ TEST(ScriptInput, EveryReaderCountsALineWithoutItsMarkAndItsCr) {
       {"a NUL in a comment", std::string("# a\0b\ntick\nstate\n", 15), binary},
       {"a NUL in a command", std::string("tick\0\nstate\n", 12), binary},
       {"a NUL after a command's words", std::string("tick 2\0\nstate\n", 14), binary},
-      {"a mark, then 65535 NULs", mark + "#" + std::string(65535, '\0') + "\ntick\nstate\n", binary},
+      {"a mark, then 65535 NULs", mark + "#" + std::string(65535, '\0') + "\ntick\nstate\n",
+       binary},
       {"65535 NULs, CRLF", "#" + std::string(65535, '\0') + "\r\ntick\nstate\n", binary},
       {"65536 NULs, CRLF", "#" + std::string(65536, '\0') + "\r\ntick\nstate\n", too_long},
   };

@@ -30,7 +30,6 @@ class EndlessSource final : public ByteSource {
   std::string pattern_;
 };
 
-
 TEST(ScriptLines, RefusesALineLongerThan64KiBWithoutReadingOn) {
   EndlessSource zeros(std::string(1, '\0'));
   ScriptLines lines(zeros);

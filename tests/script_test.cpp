@@ -1,11 +1,12 @@
 // Script: a whole script, held compactly, as --play and the page hold it.
+#include "replay/script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "replay/script.h"
 #include "tests/heap_count.h"
 #include "tests/script_text.h"
 
@@ -94,7 +95,7 @@ TEST(Script, HoldsA16MBScriptInAtMost64MB) {
   };
   std::string draws = "draws";
   while (draws.size() + 2 <= 65536) draws += " 0";
-  const std::string scripts[] = {of("down 1\n"), of("up 0\n"), of("state\n"),
+  const std::string scripts[] = {of("down 1\n"), of("up 0\n"),         of("state\n"),
                                  of("seed 1\n"), of("tick\ndown 1\n"), of(draws + "\n")};
   for (const std::string& text : scripts) {
     SCOPED_TRACE(text.substr(0, 16));

@@ -1,11 +1,12 @@
 // The state line: the game's state as one line of JSON.
+#include "replay/state_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
-#include "replay/state_line.h"
 
 namespace pukonbo {
 namespace {

@@ -1,10 +1,11 @@
 // Text as messages and state lines show it: nothing that steers a terminal.
+#include "replay/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "replay/state_line.h"
-#include "replay/text.h"
 
 namespace pukonbo {
 namespace {

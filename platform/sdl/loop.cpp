@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/file/recorder.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
-#include "platform/file/recorder.h"
 #include "scene/field.h"
 
 namespace pukonbo {

@@ -16,8 +16,8 @@ struct Options {
   bool fullscreen = false;
   std::string record_path, play_path;  // --record, --play
   // Once the options are read, by OpenFiles:
-  std::unique_ptr<Recorder> record;          // --record: opened, not started
-  std::optional<Script> play;                // --play: read and checked
+  std::unique_ptr<Recorder> record;  // --record: opened, not started
+  std::optional<Script> play;        // --play: read and checked
 };
 
 // Reads the command line into options; it only reads. Returns the exit

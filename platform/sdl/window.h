@@ -124,7 +124,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
-  std::mutex recording_;                        // the recorder, against a save from another thread
+  std::mutex recording_;          // the recorder, against a save from another thread
   std::optional<Script> script_;  // to play, until Run starts it
   std::optional<Player> player_;
   std::unique_ptr<Gamepads> pads_;

@@ -61,8 +61,8 @@ struct Replay {
 
 Recording recording;
 std::optional<RecordingWriter> writer;
-Form1* recorded = nullptr;    // the game the recording is of
-Script opened;  // the replay the page has just opened, once read
+Form1* recorded = nullptr;  // the game the recording is of
+Script opened;              // the replay the page has just opened, once read
 bool open_pending = false;
 std::optional<Replay> replay;
 
