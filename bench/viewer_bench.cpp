@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/form1.h"
+#include "platform/file/script_file.h"
 #include "platform/headless/headless.h"
 #include "replay/player.h"
 #include "replay/script.h"
@@ -51,7 +52,7 @@ void operator delete(void* q, std::size_t) noexcept { operator delete(q); }
 namespace pukonbo {
 namespace {
 
-std::vector<Command> script;
+Script script;
 
 class Straight final : public Player::Listener {
  public:
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pukonbo-viewer-bench: %s\n", error.c_str());
     return 2;
   }
-  std::vector<Command> copy = script;
+  Script copy = script;
   const long long before = live_bytes;
   const auto viewer = Viewer::Open(std::move(copy), error);
   if (!viewer) {

@@ -6,14 +6,14 @@
 #include "replay/state_line.h"
 
 namespace pukonbo {
-Viewer::Viewer(std::vector<Command> script)
-    : script_(std::move(script)), form_(*this), player_(form_, side_.draws, *this) {
+Viewer::Viewer(Script script) : form_(*this), player_(form_, side_.draws, *this) {
+  for (Entry e; script.Take(e.command, &e.line); e.line.clear()) script_.push_back(e);
   form_.Form_Load();
 }
 
 Viewer::~Viewer() = default;
 
-std::unique_ptr<Viewer> Viewer::Open(std::vector<Command> script, std::string& error) {
+std::unique_ptr<Viewer> Viewer::Open(Script script, std::string& error) {
   std::unique_ptr<Viewer> viewer(new Viewer(std::move(script)));
   if (!viewer->PlayThrough(error)) return nullptr;
   viewer->Restore(viewer->snapshots_.front());
@@ -53,7 +53,8 @@ Player::Progress Viewer::Advance() {
   for (;;) {
     const Player::Progress progress = player_.Step();
     if (progress != Player::Progress::kOut || next_ == script_.size()) return progress;
-    player_.Add(Command(script_[next_++]));
+    const Entry& e = script_[next_++];
+    player_.Add(e.command, e.line);
   }
 }
 

@@ -53,7 +53,7 @@ class Viewer final : private Platform, private Player::Listener {
 
   // Plays script through once, keeping snapshots, and shows its tick 0:
   // the viewer, or nullptr and the reason in error.
-  static std::unique_ptr<Viewer> Open(std::vector<Command> script, std::string& error);
+  static std::unique_ptr<Viewer> Open(Script script, std::string& error);
 
   // The tick shown: 0 is the start, before any tick; Total() is the end.
   long long Tick() const { return player_.Ticks(); }
@@ -105,7 +105,7 @@ class Viewer final : private Platform, private Player::Listener {
     Player::Position player;
     std::size_t next = 0;  // the script's next command to hand the player
   };
-  explicit Viewer(std::vector<Command> script);
+  explicit Viewer(Script script);
   bool PlayThrough(std::string& error);
   // Runs the script to the end of its next tick.
   Player::Progress Advance();
@@ -124,7 +124,13 @@ class Viewer final : private Platform, private Player::Listener {
   double Rnd() override;
   bool Ended() override { return side_.ended; }
 
-  std::vector<Command> script_;
+  // The script's commands, each with its line where the player needs it
+  // (a draws line, held as text).
+  struct Entry {
+    Command command;
+    std::string line;
+  };
+  std::vector<Entry> script_;
   // The live game: form_ and player_ hold their parts of it.
   Side side_;
   std::size_t next_ = 0;

@@ -31,14 +31,16 @@ Verdict Refuse(std::string words) {
 }  // namespace
 
 Verdict VerifyReplay(std::string_view script, std::uint32_t seed, long long max_ticks) {
-  std::vector<Command> commands;
+  TextBytes bytes(script);
+  Script commands;
   std::string error;
-  if (!ReadScript(script, commands, error)) return Refuse(error);
+  if (!ReadScript(bytes, commands, error)) return Refuse(error);
 
   // The seed first, once, and the ticket's; the draws are the server's alone.
   long long ticks = 0;
   bool seeded = false;
-  for (const Command& c : commands) {
+  Script looked_at = commands;
+  for (Command c; looked_at.Take(c);) {
     switch (c.kind) {
       case Command::Kind::kDraws:
         return Refuse("the replay has draws of its own");

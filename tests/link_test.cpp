@@ -6,6 +6,7 @@
 #include <string>
 
 #include "replay/script.h"
+#include "tests/script_text.h"
 
 namespace pukonbo {
 namespace {
@@ -124,8 +125,8 @@ TEST(Link, BytesThatAreNotAReplayAreRefusedByTheScriptReader) {
   Link link;
   std::string error;
   ASSERT_TRUE(ReadLink(LinkFragment("<script>alert(1)</script>\n"), link, error)) << error;
-  std::vector<Command> commands;
-  EXPECT_FALSE(ReadScript(link.script, commands, error));
+  Script script;
+  EXPECT_FALSE(ReadText(link.script, script, error));
   EXPECT_EQ(error, "line 1: unknown command '<script>alert(1)</script>'");
 }
 

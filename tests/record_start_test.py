@@ -5,7 +5,9 @@ driver opens the window):
   status 2 and one line, as for any unusable FILE; no file left behind that
   the game created, and an old recording left as it was, byte for byte;
 - a game that starts replaces the old recording whole, keeping its mode and
-  the symbolic link it was named by;
+  the symbolic link it was named by; and only once the new one can be
+  played (its header, seed and first tick): a game killed at the moment the
+  old one gives way leaves a recording that plays, never a header alone;
 - a FIFO is opened once, when the game starts, so that its reader gets one
   recording; and a game stuck opening a FIFO nobody reads ends at the
   second of two terminate signals, with that signal;
@@ -102,6 +104,36 @@ def replaces(work):
         text = f.read()
     if not text.startswith(HEADER) or not text.endswith(b"\n") or b"keep" in text:
         failures.append("the new recording is not whole: %r" % text[-80:])
+
+
+# SIGKILL the moment the old recording is no longer there as it was: the
+# file then at its name is the old one or a playable replay, with a tick.
+def killed_as_it_is_replaced(work):
+    old = os.path.join(work, "killed.rec")
+    with open(old, "wb") as f:
+        f.write(b"keep\n")
+    inode = os.stat(old).st_ino
+    game = subprocess.Popen([GAME, "--record", old], env=ENV, stderr=subprocess.DEVNULL)
+
+    def replaced():
+        return os.stat(old).st_ino != inode or game.poll() is not None
+    deadline = time.monotonic() + 20
+    while not replaced() and time.monotonic() < deadline:
+        pass  # no sleep: the kill must come at once
+    game.kill()
+    game.wait()
+    with open(old, "rb") as f:
+        text = f.read()
+    lines = text.split(b"\n")
+    playable = text.startswith(HEADER) and any(
+        line.startswith(b"seed ") for line in lines) and any(
+        line == b"tick" or line.startswith(b"tick ") for line in lines)
+    if text != b"keep\n" and not playable:
+        failures.append("a game killed as its recording took the old one's place left %r, "
+                        "which does not play" % text[:200])
+    if os.stat(old).st_ino == inode:
+        failures.append("the old recording was never replaced")
+    os.remove(old)
 
 
 # Whether a thread of process pid sleeps in the kernel opening a FIFO that
@@ -296,6 +328,7 @@ def main():
     work = tempfile.mkdtemp()
     cannot_start(work)
     replaces(work)
+    killed_as_it_is_replaced(work)
     fifo(work)
     for f in os.listdir(work):
         os.remove(os.path.join(work, f))

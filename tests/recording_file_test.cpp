@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/record.h"
+#include "platform/file/recorder.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -20,6 +20,7 @@
 #include "replay/player.h"
 #include "replay/script.h"
 #include "replay/state_line.h"
+#include "tests/script_text.h"
 
 namespace pukonbo {
 namespace {
@@ -34,13 +35,13 @@ struct Shown {
 // and at the end (after any commands past the last tick).
 class StraightPlay final : public Player::Listener {
  public:
-  std::map<long long, Shown> Play(const std::vector<Command>& script,
+  std::map<long long, Shown> Play(Script script,
                                   const std::set<long long>& ticks, long long end) {
     std::map<long long, Shown> shown;
     Form1 form(platform_);
     form.Form_Load();
     Player player(form, platform_.Draws(), *this);
-    player.Add(script);
+    player.Add(std::move(script));
     Player::Progress progress = Player::Progress::kTicked;
     for (;;) {
       if (ticks.count(player.Ticks()) && player.Ticks() != end)
@@ -122,9 +123,9 @@ std::vector<Case> Cases() {
 class ViewerSeek : public testing::TestWithParam<Case> {};
 
 TEST_P(ViewerSeek, LandsWhereStraightPlayIs) {
-  std::vector<Command> script;
+  Script script;
   std::string error;
-  ASSERT_TRUE(ReadScript(GetParam().script, script, error)) << error;
+  ASSERT_TRUE(ReadText(GetParam().script, script, error)) << error;
   const auto viewer = Viewer::Open(script, error);
   ASSERT_TRUE(viewer) << error;
   const long long total = viewer->Total();
@@ -215,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Replays, ViewerSeek, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(Viewer, EndsOnGameOverAsPlayedThrough) {
-  std::vector<Command> script;
+  Script script;
   std::string error;
-  ASSERT_TRUE(ReadScript(MashedGame(11, true, 20000, false), script, error)) << error;
+  ASSERT_TRUE(ReadText(MashedGame(11, true, 20000, false), script, error)) << error;
   const auto viewer = Viewer::Open(script, error);
   ASSERT_TRUE(viewer) << error;
   viewer->ToEnd();
@@ -230,18 +231,20 @@ TEST(Viewer, EndsOnGameOverAsPlayedThrough) {
 }
 
 TEST(Viewer, KeepsBoundedSnapshotsAndRefusesAReplayLongerThanADay) {
-  std::vector<Command> script;
+  Script script;
   std::string error;
   // 23 hours and 59 minutes of ticks opens, in at most 256 snapshots.
-  ASSERT_TRUE(ReadScript("tick 2147483647\n", script, error)) << error;
-  script.front().number = (24LL * 60 - 1) * 60 * 64;
+  ASSERT_TRUE(ReadText("tick " + std::to_string((24LL * 60 - 1) * 60 * 64) + "\n", script, error))
+      << error;
   auto viewer = Viewer::Open(script, error);
   ASSERT_TRUE(viewer) << error;
   EXPECT_LE(viewer->Snapshots(), 256u);
   EXPECT_EQ(viewer->Total(), (24LL * 60 - 1) * 60 * 64);
   // A day and a tick does not.
-  script.front().number = 24LL * 60 * 60 * 64 + 1;
-  EXPECT_FALSE(Viewer::Open(script, error));
+  Script longer;
+  ASSERT_TRUE(ReadText("tick " + std::to_string(24LL * 60 * 60 * 64 + 1) + "\n", longer, error))
+      << error;
+  EXPECT_FALSE(Viewer::Open(longer, error));
   EXPECT_EQ(error, "too long to watch: it plays for more than 24 hours");
 }
 

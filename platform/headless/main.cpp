@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "generated/version.h"
+#include "platform/file/script_file.h"
 #include "platform/headless/replay_tool.h"
 #include "platform/link/link.h"
 #include "replay/script.h"
@@ -17,7 +18,58 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define PK_OPEN _open
+#define PK_READ_ONLY (_O_RDONLY | _O_BINARY)
+#else
+#include <fcntl.h>
+#define PK_OPEN open
+#define PK_READ_ONLY (O_RDONLY | O_NOCTTY | O_CLOEXEC)
 #endif
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: pukonbo-replay [SCRIPT | LINK]\n"
+    "       pukonbo-replay --link [SCRIPT]\n"
+    "Plays a recorded game or replay script without a window and prints the\n"
+    "state of the game as JSON Lines. Without SCRIPT, or with -, it reads\n"
+    "standard input, playing each line as it comes. A LINK (an address with\n"
+    "#r=) plays the replay it holds.\n"
+    "\n"
+    "  --link [SCRIPT]  print the replay as a link's #r= part, and exit\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "See the manual page, pukonbo-replay(6).\n";
+
+// Text for stdout: status 0, or 1 and one line when it could not be written
+// (a full disk; a closed pipe too, as SIGPIPE is ignored here).
+int Say(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "pukonbo-replay: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+// A source that keeps what it hands on: the text a link is made of is the
+// text the reader accepted.
+class Keeping final : public pukonbo::ByteSource {
+ public:
+  explicit Keeping(pukonbo::ByteSource& from) : from_(from) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    const std::size_t got = from_.Read(to, n);
+    text_.append(to, got);
+    return got;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  pukonbo::ByteSource& from_;
+  std::string text_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -32,8 +84,12 @@ int main(int argc, char** argv) {
 #endif
   const bool to_link = argc > 1 && std::strcmp(argv[1], "--link") == 0;
   if (to_link) --argc, ++argv;
-  if (argc > 2) {
-    std::cerr << "usage: pukonbo-replay [SCRIPT | LINK], pukonbo-replay --link [SCRIPT]\n";
+  const std::string arg = argc == 2 ? argv[1] : "";
+  if (!to_link && arg == "--help") return Say(kUsage);
+  if (!to_link && arg == "--version") return Say("pukonbo-replay " PUKONBO_VERSION "\n");
+  if (argc > 2 || (arg.starts_with("-") && arg != "-")) {
+    std::cerr << "usage: pukonbo-replay [SCRIPT | LINK], pukonbo-replay --link [SCRIPT]"
+                 " (pukonbo-replay --help tells more)\n";
     return 2;
   }
   // A link plays as the file it was made from; its &t= is the viewer's.
@@ -45,37 +101,36 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::ios::sync_with_stdio(false);
-    std::istringstream in(link.script);
+    pukonbo::TextBytes in(link.script);
     return pukonbo::RunReplay(in, std::cout, std::cerr);
   }
   // A script file is read as standard input is, by the same path.
-  const bool file = argc == 2 && std::strcmp(argv[1], "-") != 0;
-  const std::string name = file ? pukonbo::Printable(argv[1]) : "standard input";
-  if (file && !std::freopen(argv[1], "rb", stdin)) {
+  const bool file = argc == 2 && arg != "-";
+  const std::string name = file ? pukonbo::Printable(arg) : "standard input";
+  const int fd = file ? PK_OPEN(argv[1], PK_READ_ONLY) : 0;
+  if (fd < 0) {
     std::cerr << "pukonbo-replay: cannot read " << name << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   std::ios::sync_with_stdio(false);
   // A script larger than any game is refused before anything is played.
-  if (pukonbo::LargerThanAScript(fileno(stdin))) {
+  if (pukonbo::LargerThanAScript(fd)) {
     std::cerr << "pukonbo-replay: " << name << ": " << pukonbo::ScriptLines::kTooLarge << "\n";
     return 2;
   }
+  pukonbo::FileBytes bytes(fd);
   if (to_link) {
     // The whole script, read as --play reads it, so a link is only ever
     // made of a replay.
-    // Up to a byte past the limit, which the reader then refuses.
-    std::string text(pukonbo::kLargestScript + 1, '\0');
-    std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(std::cin.gcount()));
-    std::vector<pukonbo::Command> commands;
+    Keeping kept(bytes);
+    pukonbo::Script script;
     std::string error;
-    if (std::cin.bad() || !pukonbo::ReadScript(text, commands, error)) {
-      std::cerr << "pukonbo-replay: " << name << ": " << (std::cin.bad() ? "cannot be read" : error)
-                << "\n";
+    if (!pukonbo::ReadScript(kept, script, error) || bytes.Error() != 0) {
+      std::cerr << "pukonbo-replay: " << name << ": "
+                << (bytes.Error() != 0 ? std::strerror(bytes.Error()) : error) << "\n";
       return 2;
     }
-    const std::string fragment = pukonbo::LinkFragment(text);
+    const std::string fragment = pukonbo::LinkFragment(kept.Text());
     std::cout << fragment << "\n" << std::flush;
     if (fragment.empty() || !std::cout) {
       std::cerr << "pukonbo-replay: cannot write the link\n";
@@ -83,9 +138,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const int status = pukonbo::RunReplay(std::cin, std::cout, std::cerr);
-  if (std::cin.bad()) {  // a directory opens, then fails on the first read
-    std::cerr << "pukonbo-replay: cannot read " << name << "\n";
+  const int status = pukonbo::RunReplay(bytes, std::cout, std::cerr);
+  if (bytes.Error() != 0) {  // a directory opens, then fails on the first read
+    std::cerr << "pukonbo-replay: cannot read " << name << ": " << std::strerror(bytes.Error())
+              << "\n";
     return 2;
   }
   return status;

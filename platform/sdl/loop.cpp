@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/file/recorder.h"
 #include "platform/frame_clock.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
-#include "replay/record.h"
 #include "scene/field.h"
 
 namespace pukonbo {

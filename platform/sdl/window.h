@@ -125,7 +125,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   // A played script drives the game, from Open to the end: the keys and
   // pads are not heard, and the draws are the script's.
   bool replaying_ = false;
-  std::optional<std::vector<Command>> script_;  // to play, until Run hands it to player_
+  std::optional<Script> script_;          // to play, until Run hands it to player_
   std::optional<Player> player_;
   std::unique_ptr<Gamepads> pads_;
 };

@@ -57,7 +57,7 @@ void Replays::Loaded(Form1& form, WebPlatform& platform) {
   replay_->ends.emplace(platform);
   replay_->player.emplace(form, platform.Replayed(), *replay_->ends);
   replay_->player->Add(std::move(opened_));
-  opened_ = std::vector<Command>();
+  opened_ = Script();
 }
 
 void Replays::Down(int code, int shift) {
@@ -86,13 +86,13 @@ bool Replays::Tick(Form1& form) {
 
 const std::string& Replays::Open(double size) {
   error_.clear();
-  opened_.clear();
+  opened_ = Script();
   // Refused by its size before anything is read, as on the desktop.
   if (size > static_cast<double>(kLargestScript)) {
     error_ = ScriptLines::kTooLarge;
   } else {
     OpenedFile file;
-    if (!ReadScript(file, opened_, error_)) opened_ = std::vector<Command>();
+    if (!ReadScript(file, opened_, error_)) opened_ = Script();
   }
   open_pending_ = error_.empty();
   return error_;
