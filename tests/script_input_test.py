@@ -115,7 +115,7 @@ for what, text in nul_files.items():
 
 # --- The tool's own words ----------------------------------------------------
 result = run([REPLAY, "--help"])
-if result.returncode != 0 or not result.stdout.startswith(b"Usage: pukonbo-replay [SCRIPT]\n") \
+if result.returncode != 0 or not result.stdout.startswith(b"Usage: pukonbo-replay [SCRIPT | LINK]\n") \
         or result.stderr:
     failures.append("pukonbo-replay --help: status %d, %r, %r"
                     % (result.returncode, result.stdout[:80], result.stderr))
