@@ -5,17 +5,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <optional>
-#include <string>
-
-#include "game/form1.h"
-#include "platform/frame_clock.h"
-#include "platform/repeat.h"
+#include "platform/web/game.h"
 #include "platform/web/keys.h"
-#include "platform/web/pads.h"
-#include "platform/web/replays.h"
-#include "platform/web/state_line.h"
-#include "platform/web/web.h"
 
 // Implemented in library.js: what the page shows around the field.
 extern "C" {
@@ -24,26 +15,13 @@ void pk_pad_ok();
 }
 
 namespace pukonbo {
-namespace {
 
-struct Game {
-  WebPlatform platform;
-  std::optional<Form1> form;
-  long long ticks = 0;
-  FrameClock clock;
-  bool held = false;     // ticks only on the test hook's call
-  bool waiting = true;   // no tick before the player's first key, tap or button
-  bool ticking = false;  // inside a tick: nothing the page does reaches the rules
-  bool arrows[4] = {};   // held arrow keys, kKeyLeft to kKeyDown
-  HeldKeys touch;        // the touch controls
-  Pads pads;
-  KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
-  Replays& replays = PageReplays();
-};
 Game* game = nullptr;
 
-// A game is on, not over, and not inside a tick: what the page does may reach it.
 bool Live() { return game && game->form && !game->platform.Ended() && !game->ticking; }
+
+namespace {
+
 // Live, and hearing the player: a replay hears only its script.
 bool Heard() { return Live() && !game->replays.Replaying(); }
 
@@ -69,13 +47,6 @@ class GameKeys final : public KeySink {
 };
 GameKeys keys;
 
-// The first input starts the ticks, and then acts as itself.
-void Begin() {
-  if (!game->waiting) return;
-  game->waiting = false;
-  game->clock.Restart();
-  pk_begun();
-}
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!Heard()) return EM_FALSE;  // the box and the page have the keys
@@ -156,15 +127,6 @@ EM_BOOL OnPadConnected(int, const EmscriptenGamepadEvent*, void*) {
   return EM_TRUE;
 }
 
-bool Tick() {
-  game->repeat.BeforeTick(keys);
-  // The played game's tick, recorded, or a replay's next one.
-  game->ticking = true;
-  const bool ran = game->replays.Tick(*game->form);
-  game->ticking = false;
-  if (ran) ++game->ticks;
-  return ran && !game->platform.Ended();
-}
 
 EM_BOOL Frame(double now, void*) {
   Game& g = *game;
@@ -200,6 +162,24 @@ void NewGame() {
 }
 
 }  // namespace
+
+void Begin() {
+  if (!game->waiting) return;
+  game->waiting = false;
+  game->clock.Restart();
+  pk_begun();
+}
+
+bool Tick() {
+  game->repeat.BeforeTick(keys);
+  // The played game's tick, recorded, or a replay's next one.
+  game->ticking = true;
+  const bool ran = game->replays.Tick(*game->form);
+  game->ticking = false;
+  if (ran) ++game->ticks;
+  return ran && !game->platform.Ended();
+}
+
 }  // namespace pukonbo
 
 using pukonbo::game;
@@ -261,47 +241,5 @@ EMSCRIPTEN_KEEPALIVE void pk_release_all() {
 
 // Ticks run in this game so far.
 EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game->ticks) : 0; }
-
-// --- Test hooks: the page exposes them only when asked (index.html?test) ----
-
-// Holds the ticks (they then run only by pk_test_tick) or lets them run.
-EMSCRIPTEN_KEEPALIVE void pk_test_hold(int hold) {
-  game->held = hold != 0;
-  game->clock.Restart();
-}
-
-// Draws from a generator seeded with n from now on; a negative n: draws of 0.
-EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
-  game->platform.SeedDraws(n < 0 ? std::nullopt
-                                 : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n)));
-}
-
-// Runs up to n ticks, fewer when the game ends; returns how many ran.
-EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
-  if (n > 0 && pukonbo::Live()) pukonbo::Begin();  // the test is the player
-  int run = 0;
-  while (run < n && pukonbo::Live()) {
-    const long long before = game->ticks;
-    pukonbo::Tick();
-    if (game->ticks == before) break;  // a replay that has run out
-    ++run;
-  }
-  if (pukonbo::Live()) game->platform.Draw();
-  return run;
-}
-
-// Shows picture handle on sprite (its place in the sprite table), known or not.
-EMSCRIPTEN_KEEPALIVE void pk_test_picture(int sprite, int handle) {
-  if (sprite < 0 || sprite >= pukonbo::kSpriteCount) return;
-  game->platform.SetPicture(static_cast<pukonbo::Sprite>(sprite), pukonbo::Picture{handle});
-  game->platform.Draw();
-}
-
-// The state as pukonbo-replay prints it: a state line, or the game over line.
-EMSCRIPTEN_KEEPALIVE const char* pk_test_state() {
-  static std::string line;
-  line = pukonbo::StateLine(*game->form, game->platform, game->ticks);
-  return line.c_str();
-}
 
 }  // extern "C"
