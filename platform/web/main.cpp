@@ -47,7 +47,6 @@ class GameKeys final : public KeySink {
 };
 GameKeys keys;
 
-
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!Heard()) return EM_FALSE;  // the box and the page have the keys
   const int code = VirtualKeyCode(*e);
@@ -126,7 +125,6 @@ EM_BOOL OnPadConnected(int, const EmscriptenGamepadEvent*, void*) {
   game->pads.Seen();
   return EM_TRUE;
 }
-
 
 EM_BOOL Frame(double now, void*) {
   Game& g = *game;
