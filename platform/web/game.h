@@ -2,6 +2,7 @@
 // (test_hooks.cpp).
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "game/form1.h"
@@ -21,6 +22,11 @@ struct Game {
   bool held = false;     // ticks only on the test hook's call
   bool waiting = true;   // no tick before the player's first key, tap or button
   bool ticking = false;  // inside a tick: nothing the page does reaches the rules
+  bool paused = false;   // the page is not looked at: no tick until the player is back
+  // Keys whose press resumed the game: their repeats and release are not
+  // the game's either (a release of an arrow changes the hero's step).
+  std::array<bool, 256> swallowed{};
+  bool resuming = false;  // the presses of one touch or pad change that resumes: all swallowed
   bool arrows[4] = {};   // held arrow keys, kKeyLeft to kKeyDown
   HeldKeys touch;        // the touch controls
   Pads pads;

@@ -12,6 +12,7 @@
 extern "C" {
 void pk_begun();
 void pk_pad_ok();
+void pk_paused(int paused);
 }
 
 namespace pukonbo {
@@ -25,12 +26,32 @@ namespace {
 // Live, and hearing the player: a replay hears only its script.
 bool Heard() { return Live() && !game->replays.Replaying(); }
 
-// Every key the game gets goes into its recording too.
+// The player is back: the ticks run again from now, owing none for the
+// time away.
+void Resume() {
+  game->paused = false;
+  game->clock.Restart();
+  pk_paused(0);
+}
+
+// Every key the game gets goes into its recording too. The first press
+// after a pause only resumes the game.
 void Down(int code, int shift) {
+  bool& swallowed = game->swallowed[static_cast<unsigned char>(code)];
+  if (game->paused || game->resuming) {
+    if (game->paused) Resume();
+    swallowed = true;
+  }
+  if (swallowed) return;
   game->replays.Down(code, shift);
   game->form->Form_KeyDown(code, shift);
 }
 void Up(int code, int shift) {
+  bool& swallowed = game->swallowed[static_cast<unsigned char>(code)];
+  if (swallowed) {
+    swallowed = false;
+    return;
+  }
   game->replays.Up(code, shift);
   game->form->Form_KeyUp(code, shift);
 }
@@ -57,8 +78,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (e->altKey || e->ctrlKey || e->metaKey) return EM_FALSE;
     if (game->waiting && !StartsAGame(code)) return EM_FALSE;
     Begin();
-    if (arrow) game->arrows[code - kKeyLeft] = true;
     Down(code, ShiftState(*e));  // repeats of a held key are presses too
+    if (arrow) game->arrows[code - kKeyLeft] = !game->swallowed[code];
   } else {
     if (arrow) game->arrows[code - kKeyLeft] = false;
     Up(code, ShiftState(*e));
@@ -108,7 +129,9 @@ void Hold(HeldKeys& held, const HeldKeys& now) {
     return;
   }
   if (Pressed(before, now)) Begin();
+  game->resuming = game->paused;
   game->repeat.Changed(before, now, keys);
+  game->resuming = false;
 }
 
 // The pads' presses start a waiting game and reach it as the touch controls'.
@@ -117,7 +140,9 @@ class PadsToGame final : public Pads::Listener {
   void Hold(HeldKeys& held, const HeldKeys& now) override { pukonbo::Hold(held, now); }
   void Button() override {
     if (game->form && !game->platform.Ended()) Begin();
+    pressed = true;
   }
+  bool pressed = false;  // a button went down in this sample
 };
 
 // A pad is there (the browser says so once one is first used in the page).
@@ -130,7 +155,10 @@ EM_BOOL Frame(double now, void*) {
   Game& g = *game;
   PadsToGame pads;
   g.pads.Sample(pads);
-  if (!g.held && !g.waiting && !g.platform.Ended()) {
+  // Any button resumes a paused game; one that steers did already, as a key
+  // that only resumes.
+  if (pads.pressed && g.paused && Heard()) Resume();
+  if (!g.held && !g.waiting && !g.paused && !g.platform.Ended()) {
     // The ticks due, then the frame drawn at once: what a key did since the
     // last frame shows in this one.
     for (int due = g.clock.Due(now); due > 0; --due) {
@@ -144,6 +172,8 @@ EM_BOOL Frame(double now, void*) {
 }
 
 void NewGame() {
+  if (game->paused) Resume();
+  game->swallowed = {};
   for (bool& held : game->arrows) held = false;
   // What is still held is pressed anew in the new game.
   game->touch = HeldKeys{};
@@ -217,10 +247,25 @@ EMSCRIPTEN_KEEPALIVE void pk_replay_start() {
   pukonbo::Begin();
 }
 
-// Called by the page: a tap on the field starts a waiting game.
+// Called by the page: a tap or click on the field starts a waiting game, or
+// resumes a paused one.
 EMSCRIPTEN_KEEPALIVE void pk_begin() {
-  if (pukonbo::Live()) pukonbo::Begin();
+  if (!pukonbo::Live()) return;
+  pukonbo::Begin();
+  if (game->paused) pukonbo::Resume();
 }
+
+// Called by the page when it is hidden or loses the focus (and the player
+// has not chosen to play on): a game being played waits for the player.
+EMSCRIPTEN_KEEPALIVE void pk_look_away() {
+  if (!pukonbo::Heard() || game->waiting || game->paused) return;
+  pukonbo::ReleaseAll();
+  game->paused = true;
+  pk_paused(1);
+}
+
+// Whether the game waits for the player (for the page's tests).
+EMSCRIPTEN_KEEPALIVE int pk_paused_now() { return game && game->paused; }
 
 // Called by the page with what the touch controls hold: bits 0 to 3 the
 // arrows left, up, right, down; bit 4 Z.
