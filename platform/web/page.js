@@ -395,6 +395,7 @@
       const f = fingers.get(t.identifier);
       if (e.type === "touchstart") {
         const el = document.elementFromPoint(t.clientX, t.clientY);
+        if (el && el.closest("#paused label")) continue;
         const on = el && (el.closest("#dpad") ? "dpad" : el.closest("#banana") ? "banana" : el.closest("#stage") ? "stage" : null);
         if (!on) continue;
         mine = true;
@@ -429,14 +430,20 @@
   if (touchQuery.matches) touchMode(true);
   // The pause, unless the player chose to play on (remembered by the browser).
   const kPauseKey = "pukonbo-pause " + new URL("./", location.href).pathname;
-  const pauseOn = $("pause-on");
-  try { pauseOn.checked = localStorage.getItem(kPauseKey) !== "off"; } catch (e) {}
-  pauseOn.addEventListener("change", function () {
-    try { localStorage.setItem(kPauseKey, pauseOn.checked ? "on" : "off"); } catch (e) {}
-    field.focus();
-  });
+  const pauseBoxes = document.querySelectorAll(".pause-on");
+  let pauseOn = true;
+  try { pauseOn = localStorage.getItem(kPauseKey) !== "off"; } catch (e) {}
+  for (const box of pauseBoxes) {
+    box.checked = pauseOn;
+    box.addEventListener("change", function () {
+      pauseOn = box.checked;
+      for (const other of pauseBoxes) other.checked = pauseOn;
+      try { localStorage.setItem(kPauseKey, pauseOn ? "on" : "off"); } catch (e) {}
+      field.focus();
+    });
+  }
   function lookAway() {
-    if (started && pauseOn.checked) Module._pk_look_away();
+    if (started && pauseOn) Module._pk_look_away();
   }
   // A lost focus or a hidden page lets go of everything held, and a game
   // being played waits.

@@ -223,15 +223,26 @@ async function run(name) {
           document.getElementById('score').textContent]), [true, 'Playing on']);
       }
       // Playing on instead, remembered by the browser.
-      await d.click('#pause-on');
+      // (the choice on the band of the pause; the bar has it where it has room)
+      await lookAway('blur');
+      await waitFor('the pause', () => pukonboTest.paused());
+      await d.click('#paused input');
+      assert.equal(await d.evaluate(() => pukonboTest.paused()), true, 'the choice resumed the game');
+      await key('press', 'ArrowLeft');
+      await waitFor('the game resumed', () => !pukonboTest.paused());
       await lookAway('blur');
       const at = await d.evaluate(() => pukonboTest.ticks());
       await waitFor('ticks while looked away, with the pause off', (n) => pukonboTest.ticks() > n + 16, at);
       assert.equal(await d.evaluate(() => pukonboTest.paused()), false);
       await open('test=free');
-      assert.equal(await d.evaluate(() => document.getElementById('pause-on').checked), false, 'the choice is forgotten');
-      await d.click('#pause-on');
+      assert.deepEqual(await d.evaluate(() => [...document.querySelectorAll('.pause-on')].map((b) => b.checked)),
+        [false, false], 'the choice is forgotten');
+      // Switched back on: the next game waits again.
       await d.evaluate(() => pukonboTest.seed(-1));
+      await key('press', 'ArrowRight');
+      await d.evaluate(() => document.querySelector('#pause-choice input').click());
+      await lookAway('blur');
+      await waitFor('the pause, switched on again', () => pukonboTest.paused());
       await key('press', 'ArrowRight');
     });
 
