@@ -342,7 +342,8 @@ void SdlPlatform::DrawPaused(int factor) {
     }
   }
   if (!paused_texture_) return;
-  const float w = static_cast<float>(paused_w_) / factor, h = static_cast<float>(paused_h_) / factor;
+  const float w = static_cast<float>(paused_w_) / factor,
+              h = static_cast<float>(paused_h_) / factor;
   const SDL_FRect where{(kClientWidth - w) / 2, (kClientHeight - h) / 2, w, h};
   SDL_RenderCopyF(renderer_, paused_texture_, nullptr, &where);
 }

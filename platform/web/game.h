@@ -27,8 +27,8 @@ struct Game {
   // the game's either (a release of an arrow changes the hero's step).
   std::array<bool, 256> swallowed{};
   bool resuming = false;  // the presses of one touch or pad change that resumes: all swallowed
-  bool arrows[4] = {};   // held arrow keys, kKeyLeft to kKeyDown
-  HeldKeys touch;        // the touch controls
+  bool arrows[4] = {};    // held arrow keys, kKeyLeft to kKeyDown
+  HeldKeys touch;         // the touch controls
   Pads pads;
   KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
   Replays& replays = PageReplays();
