@@ -16,6 +16,10 @@
 #               as tests/golden/ holds them
 #   layout      on Russian and Greek layouts the key where Z is (by keycode,
 #               through HELPER, press_key) drops the banana
+#   pause       a second window takes the focus during a recorded game: no
+#               tick is recorded while it has it, the field says "Paused",
+#               the game waits for a key once looked at again, and that key
+#               steers nothing; with --no-pause the game runs on
 #   present     HELPER (present_test): a key's turn of the hero is on screen
 #               at the first tick after the game heard it, with and without
 #               a pad plugged in
@@ -329,6 +333,93 @@ gamepad)
 present)
   timeout 90 "$HELPER" || fail "a turn was not on screen before the next tick (status $?)"
   timeout 90 "$HELPER" pad || fail "with a pad, a turn was not on screen before the next tick (status $?)"
+  ;;
+
+pause)
+  REC="$SCRATCH/pause.rec"
+  ticks_in() { awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }' "$1"; }
+  # grown_past FILE N SECONDS: the recording holds more than N ticks within SECONDS.
+  grown_past() {
+    local deadline=$((SECONDS + $3))
+    while [ $SECONDS -le $deadline ]; do
+      [ "$(ticks_in "$1")" -gt "$2" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  # says_paused FILE: the field in FILE reads "Paused" across its middle.
+  says_paused() {
+    convert "$1" -crop 353x40+0+157 +repage -scale 300% -negate -colorspace Gray "$SCRATCH/band.png"
+    [ "$(tesseract "$SCRATCH/band.png" - --psm 7 2>/dev/null | tr -d ' \n')" = "Paused" ]
+  }
+  # paused_within SECONDS: true once the window shows the band (captured in paused.png).
+  paused_within() {
+    local deadline=$((SECONDS + $1))
+    while [ $SECONDS -le $deadline ]; do
+      import -window "$WIN" "$SCRATCH/paused.png"
+      says_paused "$SCRATCH/paused.png" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  xmessage -title Elsewhere "another window" &
+  OTHER_PID=$!
+  OTHER=$(window_id Elsewhere 10) || fail "no second window"
+  look_away_and_back() {
+    start_game --record "$REC"
+    xdotool windowfocus --sync "$WIN"
+    # A right arrow held as the focus goes: its release reaches the game
+    # before the pause, as when the player lets go.
+    grown_past "$REC" 0 10 || fail "nothing recorded within 10 s"
+    xdotool keydown Right
+    xdotool windowfocus --sync "$OTHER"
+    xdotool keyup Right
+    over "the pause" && return 2
+    paused_within 10 || { over "the pause" && return 2; fail "the field never says Paused"; }
+    # Flushed at the pause: the recording holds every tick run.
+    local at=$(ticks_in "$REC")
+    cp "$SCRATCH/paused.png" "$SCRATCH/paused-first.png"
+    # Two seconds would run 128 ticks, and write them out twice.
+    sleep 2
+    [ "$(ticks_in "$REC")" = "$at" ] || fail "ticks ran while another window had the focus: $at, then $(ticks_in "$REC")"
+    import -window "$WIN" "$SCRATCH/paused-later.png"
+    differ "$SCRATCH/paused-first.png" "$SCRATCH/paused-later.png" && fail "the field moved while paused"
+    grep -q '^down 39$' "$REC" && grep -q '^up 39$' "$REC" || fail "the arrow held as the focus went is not pressed and released in the recording"
+    # Looked at again, the game waits for a key.
+    xdotool windowfocus --sync "$WIN"
+    sleep 1
+    import -window "$WIN" "$SCRATCH/back.png"
+    says_paused "$SCRATCH/back.png" || fail "the game resumed by itself"
+    [ "$(ticks_in "$REC")" = "$at" ] || fail "ticks ran before a key was pressed"
+    # A key resumes: ticks run again, and the game never hears that key.
+    xdotool key Right
+    grown_past "$REC" "$at" 10 || fail "no tick after the key"
+    import -window "$WIN" "$SCRATCH/resumed.png"
+    says_paused "$SCRATCH/resumed.png" && fail "the band stays after the game resumed"
+    stop_game
+    [ "$(grep -c '^down 39$' "$REC")" = 1 ] && [ "$(grep -c '^up 39$' "$REC")" = 1 ] ||
+      fail "the key that resumed reached the game: $(grep -n ' 39$' "$REC" | tr '\n' ' ')"
+    "$REPLAY" "$REC" >/dev/null 2>"$SCRATCH/replay.err" || fail "the recording does not replay: $(cat "$SCRATCH/replay.err")"
+    echo "ok: paused at tick $at while another window had the focus, said so, waited for a key, and the key steered nothing"
+  }
+  retry look_away_and_back
+  [ -n "${PAUSE_SHOTS:-}" ] && cp "$SCRATCH/paused-first.png" "$PAUSE_SHOTS/desktop-paused.png"
+
+  # --no-pause: the game runs on without the focus.
+  runs_on() {
+    start_game --no-pause --record "$REC"
+    xdotool windowfocus --sync "$WIN"
+    grown_past "$REC" 0 10 || fail "nothing recorded within 10 s"
+    xdotool windowfocus --sync "$OTHER"
+    local at=$(ticks_in "$REC")
+    grown_past "$REC" $((at + 64)) 10 || { over "running on" && return 2; fail "--no-pause: the game stopped with the focus"; }
+    import -window "$WIN" "$SCRATCH/no-pause.png"
+    says_paused "$SCRATCH/no-pause.png" && fail "--no-pause: the field says Paused"
+    stop_game
+    echo "ok: --no-pause runs on without the focus (past tick $((at + 64)))"
+  }
+  retry runs_on
+  kill "$OTHER_PID"
   ;;
 
 golden)

@@ -30,7 +30,14 @@ class SdlPlatform::PadKeys final : public KeySink {
   Form& form_;
 };
 
+// A key is a byte on both fronts; kNoKey stands for every other one.
 void SdlPlatform::Press(Form& form, int code, int shift) {
+  bool& swallowed = swallowed_[static_cast<unsigned char>(code)];
+  if (paused_) {
+    Resume();
+    swallowed = true;
+  }
+  if (swallowed) return;  // the resuming key, and its repeats
   if (recorder_) {
     const std::lock_guard lock(recording_);
     recorder_->Down(code, shift);
@@ -39,6 +46,13 @@ void SdlPlatform::Press(Form& form, int code, int shift) {
 }
 
 void SdlPlatform::Release(Form& form, int code, int shift) {
+  // The resuming key's release: the game never heard it pressed, and a
+  // release of an arrow changes the hero's step.
+  bool& swallowed = swallowed_[static_cast<unsigned char>(code)];
+  if (swallowed) {
+    swallowed = false;
+    return;
+  }
   if (recorder_) {
     const std::lock_guard lock(recording_);
     recorder_->Up(code, shift);
@@ -67,6 +81,24 @@ void SdlPlatform::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   Draw();
+}
+
+void SdlPlatform::LookedAway() {
+  if (!pause_ || paused_ || !running_) return;
+  paused_ = true;
+  // SDL has let go of the keys held, before it said the focus was lost:
+  // their releases reached the game. What it played is saved now, in case
+  // the player does not come back.
+  if (recorder_) {
+    const std::lock_guard lock(recording_);
+    recorder_->Flush();
+  }
+  Draw();
+}
+
+void SdlPlatform::Resume() {
+  paused_ = false;
+  changed_ = true;  // the band goes at once
 }
 
 void SdlPlatform::DisplayChanged() {
@@ -102,7 +134,16 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
         Draw();
       } else if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         DisplayChanged();
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                 event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                 event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        LookedAway();
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // A click on the field, seen again, plays on; it steers nothing.
+      if (paused_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+        Resume();
       break;
     default:
       if (pads_) {
@@ -161,6 +202,24 @@ int SdlPlatform::Run(Form& form) {
     SDL_Event event;
     if (script_over_) {  // the last frame stays until the window is closed
       if (SDL_WaitEvent(&event)) Dispatch(form, event);
+      continue;
+    }
+    if (paused_) {
+      // No tick while the game waits: only events, until one resumes it.
+      // A pad's buttons are read every 50 ms, as SDL's own wait would read
+      // them every millisecond.
+      if (pads_ && SDL_NumJoysticks() > 0) {
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) os::WaitForInput(window_, 50000000);
+        HandleArrived(form);
+      } else if (SDL_WaitEvent(&event)) {
+        Dispatch(form, event);
+        HandleArrived(form);
+      }
+      // The clock counts afresh: the time paused owes no ticks.
+      if (!paused_) {
+        clock.Restart();
+        clock.Due(now_ms());
+      }
       continue;
     }
     int due = clock.Due(now_ms());

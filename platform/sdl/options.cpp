@@ -17,10 +17,11 @@ namespace {
 
 // getopt_long's codes for the options: past every character, so that a code
 // never reads as a short option.
-enum Option { kScale = 256, kFullscreen, kRecord, kPlay, kHelp, kVersion };
+enum Option { kScale = 256, kFullscreen, kNoPause, kRecord, kPlay, kHelp, kVersion };
 constexpr option kOptions[] = {
     {"scale", required_argument, nullptr, kScale},
     {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"no-pause", no_argument, nullptr, kNoPause},
     {"record", required_argument, nullptr, kRecord},
     {"play", required_argument, nullptr, kPlay},
     {"help", no_argument, nullptr, kHelp},
@@ -44,6 +45,8 @@ constexpr char kUsage[] =
     "                   to 8 (default: the desktop's own scale); a factor too\n"
     "                   large for the screen falls back to the largest that fits\n"
     "  --fullscreen     start in fullscreen\n"
+    "  --no-pause       play on while the window is not looked at (by default\n"
+    "                   the game waits, and the next key plays on)\n"
     "  --record FILE    write the game to FILE while it is played, as a replay\n"
     "                   script; an existing FILE is replaced once the game starts\n"
     "  --play FILE      play a recorded game or replay script from FILE in the\n"
@@ -112,6 +115,9 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         break;
       case kFullscreen:
         options.fullscreen = true;
+        break;
+      case kNoPause:
+        options.pause = false;
         break;
       case kRecord:
       case kPlay:

@@ -14,6 +14,7 @@ namespace pukonbo {
 struct Options {
   int scale = 0;  // a whole factor from 1 to 8; 0: the desktop's own choice
   bool fullscreen = false;
+  bool pause = true;  // the game waits while the window is not looked at; --no-pause
   std::string record_path, play_path;  // --record, --play
   // Once the options are read, by OpenFiles:
   std::unique_ptr<Recorder> record;  // --record: opened, not started

@@ -26,6 +26,12 @@ namespace {
 
 constexpr SDL_Color kTextColour{40, 36, 32, 255};
 constexpr int kTextPoints = 12;
+// What the field says while the game waits for the player to look back.
+constexpr char kPausedText[] = "Paused";
+constexpr int kPausedPoints = 20;
+constexpr SDL_Color kPausedColour{255, 255, 255, 255};
+constexpr SDL_Color kPausedBand{0, 0, 0, 128};
+constexpr int kPausedBandHeight = 40;
 // Around the field when the window is larger than it (fullscreen).
 constexpr SDL_Color kBorder{0, 0, 0, 255};
 
@@ -86,6 +92,7 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
   recorder_ = std::move(options.record);
   script_ = std::move(options.play);
   replaying_ = script_.has_value();
+  pause_ = options.pause && !replaying_;
   if (!os::PrepareVideo(error)) {
     error = "cannot open a window: " + error;
     return false;
@@ -180,6 +187,7 @@ SdlPlatform::~SdlPlatform() {
   if (the_window == this) the_window = nullptr;
   pads_.reset();
   if (text_texture_) SDL_DestroyTexture(text_texture_);
+  if (paused_texture_) SDL_DestroyTexture(paused_texture_);
   for (SDL_Texture* texture : textures_) {
     if (texture) SDL_DestroyTexture(texture);
   }
@@ -309,7 +317,35 @@ void SdlPlatform::Draw() {
                           static_cast<float>(text_h_) / factor};
     SDL_RenderCopyF(renderer_, text_texture_, nullptr, &where);
   }
+  if (paused_) DrawPaused(factor);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::DrawPaused(int factor) {
+  // A see-through band across the field's middle: the town, the bus and the
+  // men stay in sight where the game stopped.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, kPausedBand.r, kPausedBand.g, kPausedBand.b, kPausedBand.a);
+  const SDL_Rect band{0, (kClientHeight - kPausedBandHeight) / 2, kClientWidth, kPausedBandHeight};
+  SDL_RenderFillRect(renderer_, &band);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  if (!paused_texture_ || paused_factor_ != factor) {
+    if (paused_texture_) SDL_DestroyTexture(paused_texture_);
+    paused_texture_ = nullptr;
+    paused_factor_ = factor;
+    TTF_SetFontSize(font_, kPausedPoints * factor);
+    if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, kPausedText, kPausedColour)) {
+      paused_texture_ = SDL_CreateTextureFromSurface(renderer_, surface);
+      paused_w_ = surface->w;
+      paused_h_ = surface->h;
+      SDL_FreeSurface(surface);
+    }
+  }
+  if (!paused_texture_) return;
+  const float w = static_cast<float>(paused_w_) / factor,
+              h = static_cast<float>(paused_h_) / factor;
+  const SDL_FRect where{(kClientWidth - w) / 2, (kClientHeight - h) / 2, w, h};
+  SDL_RenderCopyF(renderer_, paused_texture_, nullptr, &where);
 }
 
 }  // namespace pukonbo

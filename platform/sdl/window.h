@@ -86,6 +86,13 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void Press(Form& form, int code, int shift);
   void Release(Form& form, int code, int shift);
   void Tick(Form& form);
+  // The window is no longer looked at (focus lost, minimised, hidden): a
+  // played game waits, its recording saved so far, until the next key,
+  // button or click, which only resumes it.
+  void LookedAway();
+  void Resume();
+  // The "Paused" band over the field, drawn over the frame as it stands.
+  void DrawPaused(int factor);
   // Handles every event that has arrived, then draws once if they changed the
   // picture, so a key's effect shows now rather than at the next tick.
   void HandleArrived(Form& form);
@@ -117,6 +124,13 @@ class SdlPlatform final : public Platform, private Player::Listener {
   bool script_over_ = false;          // a played script has run out: nothing moves
   bool enter_is_window_key_ = false;  // the Enter of Alt+Enter is held
   bool changed_ = false;              // the picture differs from the frame last drawn
+  bool pause_ = true;                 // a played game waits while not looked at
+  bool paused_ = false;               // it waits now: no tick runs
+  // Keys whose press resumed the game (or came while it waited): their
+  // repeats and release are not the game's either.
+  std::array<bool, 256> swallowed_{};
+  SDL_Texture* paused_texture_ = nullptr;
+  int paused_w_ = 0, paused_h_ = 0, paused_factor_ = 0;
   void (*on_mapped_)() = nullptr;
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;

@@ -29,4 +29,7 @@ mergeInto(LibraryManager.library, {
   pk_pad_ok: function () {
     Module.page.padOk();
   },
+  pk_paused: function (paused) {
+    Module.page.paused(paused !== 0);
+  },
 });

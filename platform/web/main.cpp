@@ -5,54 +5,53 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <optional>
-#include <string>
-
-#include "game/form1.h"
-#include "platform/frame_clock.h"
-#include "platform/repeat.h"
+#include "platform/web/game.h"
 #include "platform/web/keys.h"
-#include "platform/web/pads.h"
-#include "platform/web/replays.h"
-#include "platform/web/state_line.h"
-#include "platform/web/web.h"
 
 // Implemented in library.js: what the page shows around the field.
 extern "C" {
 void pk_begun();
 void pk_pad_ok();
+void pk_paused(int paused);
 }
 
 namespace pukonbo {
-namespace {
 
-struct Game {
-  WebPlatform platform;
-  std::optional<Form1> form;
-  long long ticks = 0;
-  FrameClock clock;
-  bool held = false;     // ticks only on the test hook's call
-  bool waiting = true;   // no tick before the player's first key, tap or button
-  bool ticking = false;  // inside a tick: nothing the page does reaches the rules
-  bool arrows[4] = {};   // held arrow keys, kKeyLeft to kKeyDown
-  HeldKeys touch;        // the touch controls
-  Pads pads;
-  KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
-  Replays& replays = PageReplays();
-};
 Game* game = nullptr;
 
-// A game is on, not over, and not inside a tick: what the page does may reach it.
 bool Live() { return game && game->form && !game->platform.Ended() && !game->ticking; }
+
+namespace {
+
 // Live, and hearing the player: a replay hears only its script.
 bool Heard() { return Live() && !game->replays.Replaying(); }
 
-// Every key the game gets goes into its recording too.
+// The player is back: the ticks run again from now, owing none for the
+// time away.
+void Resume() {
+  game->paused = false;
+  game->clock.Restart();
+  pk_paused(0);
+}
+
+// Every key the game gets goes into its recording too. The first press
+// after a pause only resumes the game.
 void Down(int code, int shift) {
+  bool& swallowed = game->swallowed[static_cast<unsigned char>(code)];
+  if (game->paused || game->resuming) {
+    if (game->paused) Resume();
+    swallowed = true;
+  }
+  if (swallowed) return;
   game->replays.Down(code, shift);
   game->form->Form_KeyDown(code, shift);
 }
 void Up(int code, int shift) {
+  bool& swallowed = game->swallowed[static_cast<unsigned char>(code)];
+  if (swallowed) {
+    swallowed = false;
+    return;
+  }
   game->replays.Up(code, shift);
   game->form->Form_KeyUp(code, shift);
 }
@@ -69,14 +68,6 @@ class GameKeys final : public KeySink {
 };
 GameKeys keys;
 
-// The first input starts the ticks, and then acts as itself.
-void Begin() {
-  if (!game->waiting) return;
-  game->waiting = false;
-  game->clock.Restart();
-  pk_begun();
-}
-
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   if (!Heard()) return EM_FALSE;  // the box and the page have the keys
   const int code = VirtualKeyCode(*e);
@@ -87,8 +78,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (e->altKey || e->ctrlKey || e->metaKey) return EM_FALSE;
     if (game->waiting && !StartsAGame(code)) return EM_FALSE;
     Begin();
-    if (arrow) game->arrows[code - kKeyLeft] = true;
     Down(code, ShiftState(*e));  // repeats of a held key are presses too
+    if (arrow) game->arrows[code - kKeyLeft] = !game->swallowed[code];
   } else {
     if (arrow) game->arrows[code - kKeyLeft] = false;
     Up(code, ShiftState(*e));
@@ -138,7 +129,9 @@ void Hold(HeldKeys& held, const HeldKeys& now) {
     return;
   }
   if (Pressed(before, now)) Begin();
+  game->resuming = game->paused;
   game->repeat.Changed(before, now, keys);
+  game->resuming = false;
 }
 
 // The pads' presses start a waiting game and reach it as the touch controls'.
@@ -147,7 +140,9 @@ class PadsToGame final : public Pads::Listener {
   void Hold(HeldKeys& held, const HeldKeys& now) override { pukonbo::Hold(held, now); }
   void Button() override {
     if (game->form && !game->platform.Ended()) Begin();
+    pressed = true;
   }
+  bool pressed = false;  // a button went down in this sample
 };
 
 // A pad is there (the browser says so once one is first used in the page).
@@ -156,21 +151,14 @@ EM_BOOL OnPadConnected(int, const EmscriptenGamepadEvent*, void*) {
   return EM_TRUE;
 }
 
-bool Tick() {
-  game->repeat.BeforeTick(keys);
-  // The played game's tick, recorded, or a replay's next one.
-  game->ticking = true;
-  const bool ran = game->replays.Tick(*game->form);
-  game->ticking = false;
-  if (ran) ++game->ticks;
-  return ran && !game->platform.Ended();
-}
-
 EM_BOOL Frame(double now, void*) {
   Game& g = *game;
   PadsToGame pads;
   g.pads.Sample(pads);
-  if (!g.held && !g.waiting && !g.platform.Ended()) {
+  // Any button resumes a paused game; one that steers did already, as a key
+  // that only resumes.
+  if (pads.pressed && g.paused && Heard()) Resume();
+  if (!g.held && !g.waiting && !g.paused && !g.platform.Ended()) {
     // The ticks due, then the frame drawn at once: what a key did since the
     // last frame shows in this one.
     for (int due = g.clock.Due(now); due > 0; --due) {
@@ -184,6 +172,8 @@ EM_BOOL Frame(double now, void*) {
 }
 
 void NewGame() {
+  if (game->paused) Resume();
+  game->swallowed = {};
   for (bool& held : game->arrows) held = false;
   // What is still held is pressed anew in the new game.
   game->touch = HeldKeys{};
@@ -200,6 +190,24 @@ void NewGame() {
 }
 
 }  // namespace
+
+void Begin() {
+  if (!game->waiting) return;
+  game->waiting = false;
+  game->clock.Restart();
+  pk_begun();
+}
+
+bool Tick() {
+  game->repeat.BeforeTick(keys);
+  // The played game's tick, recorded, or a replay's next one.
+  game->ticking = true;
+  const bool ran = game->replays.Tick(*game->form);
+  game->ticking = false;
+  if (ran) ++game->ticks;
+  return ran && !game->platform.Ended();
+}
+
 }  // namespace pukonbo
 
 using pukonbo::game;
@@ -239,10 +247,25 @@ EMSCRIPTEN_KEEPALIVE void pk_replay_start() {
   pukonbo::Begin();
 }
 
-// Called by the page: a tap on the field starts a waiting game.
+// Called by the page: a tap or click on the field starts a waiting game, or
+// resumes a paused one.
 EMSCRIPTEN_KEEPALIVE void pk_begin() {
-  if (pukonbo::Live()) pukonbo::Begin();
+  if (!pukonbo::Live()) return;
+  pukonbo::Begin();
+  if (game->paused) pukonbo::Resume();
 }
+
+// Called by the page when it is hidden or loses the focus (and the player
+// has not chosen to play on): a game being played waits for the player.
+EMSCRIPTEN_KEEPALIVE void pk_look_away() {
+  if (!pukonbo::Heard() || game->waiting || game->paused) return;
+  pukonbo::ReleaseAll();
+  game->paused = true;
+  pk_paused(1);
+}
+
+// Whether the game waits for the player (for the page's tests).
+EMSCRIPTEN_KEEPALIVE int pk_paused_now() { return game && game->paused; }
 
 // Called by the page with what the touch controls hold: bits 0 to 3 the
 // arrows left, up, right, down; bit 4 Z.
@@ -261,47 +284,5 @@ EMSCRIPTEN_KEEPALIVE void pk_release_all() {
 
 // Ticks run in this game so far.
 EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game->ticks) : 0; }
-
-// --- Test hooks: the page exposes them only when asked (index.html?test) ----
-
-// Holds the ticks (they then run only by pk_test_tick) or lets them run.
-EMSCRIPTEN_KEEPALIVE void pk_test_hold(int hold) {
-  game->held = hold != 0;
-  game->clock.Restart();
-}
-
-// Draws from a generator seeded with n from now on; a negative n: draws of 0.
-EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
-  game->platform.SeedDraws(n < 0 ? std::nullopt
-                                 : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n)));
-}
-
-// Runs up to n ticks, fewer when the game ends; returns how many ran.
-EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
-  if (n > 0 && pukonbo::Live()) pukonbo::Begin();  // the test is the player
-  int run = 0;
-  while (run < n && pukonbo::Live()) {
-    const long long before = game->ticks;
-    pukonbo::Tick();
-    if (game->ticks == before) break;  // a replay that has run out
-    ++run;
-  }
-  if (pukonbo::Live()) game->platform.Draw();
-  return run;
-}
-
-// Shows picture handle on sprite (its place in the sprite table), known or not.
-EMSCRIPTEN_KEEPALIVE void pk_test_picture(int sprite, int handle) {
-  if (sprite < 0 || sprite >= pukonbo::kSpriteCount) return;
-  game->platform.SetPicture(static_cast<pukonbo::Sprite>(sprite), pukonbo::Picture{handle});
-  game->platform.Draw();
-}
-
-// The state as pukonbo-replay prints it: a state line, or the game over line.
-EMSCRIPTEN_KEEPALIVE const char* pk_test_state() {
-  static std::string line;
-  line = pukonbo::StateLine(*game->form, game->platform, game->ticks);
-  return line.c_str();
-}
 
 }  // extern "C"

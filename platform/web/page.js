@@ -11,6 +11,11 @@
   const pictures = [];
   let line = "", lineX = 0, lineY = 0, spoken = "", image = null, back = null, sprites = null, firstFrame = true;
   let started = false, stopped = false, waiting = true, pads = 0;
+  // What the field and the screen reader say while the game waits for the
+  // player to look back, and when it plays on.
+  const kPaused = "Paused";
+  const kPausedHint = "Press a key or tap to play on";
+  const kResumed = "Playing on";
 
   function problem(text, downloads) {
     if (stopped) return;
@@ -287,6 +292,14 @@
       queueMicrotask(function () { if (!over.open) over.showModal(); });
     },
     begun() { waiting = false; waitingLine(); },
+    // The game waits (or plays on): said on the field and to screen readers,
+    // through the live region that tells them the score.
+    paused(on) {
+      $("paused-word").textContent = kPaused;
+      $("paused-hint").textContent = kPausedHint;
+      $("paused").hidden = !on;
+      $("score").textContent = on ? kPaused + ". " + kPausedHint + "." : kResumed;
+    },
     pads(count) { pads = count; waitingLine(); },
     // A pad's south button: OK on the box, then "Play again".
     padOk() {
@@ -382,6 +395,7 @@
       const f = fingers.get(t.identifier);
       if (e.type === "touchstart") {
         const el = document.elementFromPoint(t.clientX, t.clientY);
+        if (el && el.closest("#paused label")) continue;
         const on = el && (el.closest("#dpad") ? "dpad" : el.closest("#banana") ? "banana" : el.closest("#stage") ? "stage" : null);
         if (!on) continue;
         mine = true;
@@ -414,13 +428,36 @@
   }
   for (const el of [$("stage"), dpad, banana]) el.addEventListener("contextmenu", (e) => e.preventDefault());
   if (touchQuery.matches) touchMode(true);
-  // A lost focus or a hidden page lets go of everything held.
+  // The pause, unless the player chose to play on (remembered by the browser).
+  const kPauseKey = "pukonbo-pause " + new URL("./", location.href).pathname;
+  const pauseBoxes = document.querySelectorAll(".pause-on");
+  let pauseOn = true;
+  try { pauseOn = localStorage.getItem(kPauseKey) !== "off"; } catch (e) {}
+  for (const box of pauseBoxes) {
+    box.checked = pauseOn;
+    box.addEventListener("change", function () {
+      pauseOn = box.checked;
+      for (const other of pauseBoxes) other.checked = pauseOn;
+      try { localStorage.setItem(kPauseKey, pauseOn ? "on" : "off"); } catch (e) {}
+      field.focus();
+    });
+  }
+  function lookAway() {
+    if (started && pauseOn) Module._pk_look_away();
+  }
+  // A lost focus or a hidden page lets go of everything held, and a game
+  // being played waits.
   window.addEventListener("blur", function (e) {
     if (e.target !== window) return;
     release();
     if (started) Module._pk_release_all();
+    lookAway();
   });
-  document.addEventListener("visibilitychange", function () { if (document.hidden) release(); });
+  document.addEventListener("visibilitychange", function () {
+    if (!document.hidden) return;
+    release();
+    lookAway();
+  });
 
   // Every game starts on the same picture: the town, made at build time by
   // the game's own drawing code, is on the field from the first paint until
@@ -462,6 +499,7 @@
             tick: function (n) { return Module._pk_test_tick(n); },
             state: function () { return JSON.parse(Module.UTF8ToString(Module._pk_test_state())); },
             ticks: function () { return Module._pk_ticks(); },
+            paused: function () { return Module._pk_paused_now() === 1; },
             picture: function (sprite, handle) { Module._pk_test_picture(sprite, handle); },
           };
         }

@@ -179,6 +179,73 @@ async function run(name) {
       assert.ok(rate <= 70, `the clock runs fast: ${rate.toFixed(1)} ticks a second`);
     });
 
+    // The page looked away from, as the browser tells it: the window's blur,
+    // or the page hidden (made on the page, the same in every engine).
+    const lookAway = (how) =>
+      d.evaluate((how) => {
+        if (how === 'blur') return void window.dispatchEvent(new Event('blur'));
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, how);
+    const lookBack = () =>
+      d.evaluate(() => {
+        delete document.hidden;
+        delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+        window.dispatchEvent(new Event('focus'));
+      });
+    await check(C('blurred or hidden, a game waits and says so; a key resumes it and steers nothing'), async () => {
+      for (const [how, k] of [['blur', 'ArrowLeft'], ['hidden', 'z']]) {
+        await waitFor('the ticks run', (n) => pukonboTest.ticks() > n, await d.evaluate(() => pukonboTest.ticks()) + 4);
+        await lookAway(how);
+        await waitFor(`${how}: the pause`, () => pukonboTest.paused());
+        const paused = await d.evaluate(() => [
+          document.getElementById('paused').hidden, document.getElementById('paused-word').textContent,
+          document.getElementById('score').textContent]);
+        assert.deepEqual(paused.slice(0, 2), [false, 'Paused'], `${how}: the field does not say Paused`);
+        assert.match(paused[2], /^Paused\b/, `${how}: screen readers are not told`);
+        const before = await state();
+        if (shots && how === 'blur') await d.screenshot(path.join(shots, `${name}-paused.png`));
+        await frames(30);
+        await lookBack();
+        await frames(10);
+        assert.equal((await state()).tick, before.tick, `${how}: ticks ran while paused`);
+        assert.equal(await d.evaluate(() => pukonboTest.paused()), true, `${how}: resumed by itself`);
+        await key('press', k);
+        await waitFor(`${how}: ticks after ${k}`, (n) => pukonboTest.ticks() > n + 4, before.tick);
+        const after = await state();
+        assert.deepEqual(
+          [after.ZumikaX, after.ZumikaY, after.sprites.zumika0.picture, after.BananaX],
+          [before.ZumikaX, before.ZumikaY, before.sprites.zumika0.picture, before.BananaX],
+          `${how}: the key that resumed steered the hero`);
+        assert.deepEqual(await d.evaluate(() => [document.getElementById('paused').hidden,
+          document.getElementById('score').textContent]), [true, 'Playing on']);
+      }
+      // Playing on instead, remembered by the browser.
+      // (the choice on the band of the pause; the bar has it where it has room)
+      await lookAway('blur');
+      await waitFor('the pause', () => pukonboTest.paused());
+      await d.click('#paused input');
+      assert.equal(await d.evaluate(() => pukonboTest.paused()), true, 'the choice resumed the game');
+      await key('press', 'ArrowLeft');
+      await waitFor('the game resumed', () => !pukonboTest.paused());
+      await lookAway('blur');
+      const at = await d.evaluate(() => pukonboTest.ticks());
+      await waitFor('ticks while looked away, with the pause off', (n) => pukonboTest.ticks() > n + 16, at);
+      assert.equal(await d.evaluate(() => pukonboTest.paused()), false);
+      await open('test=free');
+      assert.deepEqual(await d.evaluate(() => [...document.querySelectorAll('.pause-on')].map((b) => b.checked)),
+        [false, false], 'the choice is forgotten');
+      // Switched back on: the next game waits again.
+      await d.evaluate(() => pukonboTest.seed(-1));
+      await key('press', 'ArrowRight');
+      await d.evaluate(() => document.querySelector('#pause-choice input').click());
+      await lookAway('blur');
+      await waitFor('the pause, switched on again', () => pukonboTest.paused());
+      await key('press', 'ArrowRight');
+    });
+
     await check(C('a game ends with the GAME OVER box, ticks stop, OK and "Play again" start a new one'), async () => {
       // Seeded draws and as many ticks as it takes: the game ends in this call.
       await d.evaluate(() => {
