@@ -456,6 +456,14 @@ layout)
       sleep 0.3
       over "the banana" && return 2
       stop_game
+      # The hero walks while Right is held: on a busy machine the release
+      # may come so late that the hero stands at the right edge, where a
+      # banana cannot go. That is the game's rule, not the layout's fault.
+      { sed '/^down 90$/q' "$SCRATCH/$layout.rec"; echo state; } | "$REPLAY" | tail -n 1 >"$SCRATCH/at_z"
+      if grep -q '"ZumikaX":\(29[0-9]\|3[0-9][0-9]\),' "$SCRATCH/at_z"; then
+        echo "note: the hero reached the right edge before Z; again in a new game"
+        return 2
+      fi
       return 0
     }
     retry drop

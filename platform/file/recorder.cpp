@@ -3,13 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
 #include "replay/text.h"
 
 namespace pukonbo {
 namespace {
 
-// Ticks per second of play: the most a crash can lose.
-constexpr int kFlushEvery = 64;
+// A second of play: the most a crash can lose.
+constexpr int kFlushEvery = kTicksPerSecond;
 
 std::string Reason(const std::string& path, int error) {
   return "cannot write the recording " + Printable(path) + ": " + std::strerror(error);
