@@ -145,10 +145,10 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
   the_window = this;
   os::WatchSession(window_, SaveRecording);
 
-  // Every sprite is created with its own picture; images are decoded once.
+  // Every sprite is created with its own picture (sprites_ starts so);
+  // images are decoded once.
   for (int i = 0; i < kSpriteCount; ++i) {
     const SpriteInfo& info = SpriteTable()[i];
-    sprites_[i] = {info.x, info.y, Picture{}};
     if (info.image == Image::kNone) continue;
     SDL_Texture*& texture = textures_[2 * static_cast<int>(info.image) + info.transparent];
     if (!texture) {
@@ -161,8 +161,7 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
         return false;
       }
     }
-    sprites_[i].picture = PictureLoadedFor(static_cast<Sprite>(i));
-    texture_of_picture_[sprites_[i].picture.handle] = texture;
+    texture_of_picture_[PictureLoadedFor(static_cast<Sprite>(i)).handle] = texture;
   }
 
   const auto font = embedded::font_ttf;
@@ -204,15 +203,11 @@ void SdlPlatform::SetBackColor(Rgb colour) {
 }
 
 void SdlPlatform::Move(Sprite s, int x, int y) {
-  SpriteState& sprite = sprites_[Index(s)];
-  if (sprite.x != x || sprite.y != y) changed_ = true;
-  sprite.x = x, sprite.y = y;
+  if (sprites_.Move(s, x, y)) changed_ = true;
 }
 
 void SdlPlatform::SetPicture(Sprite s, Picture p) {
-  SpriteState& sprite = sprites_[Index(s)];
-  if (sprite.picture != p) changed_ = true;
-  sprite.picture = p;
+  if (sprites_.SetPicture(s, p)) changed_ = true;
 }
 
 void SdlPlatform::Print(int x, int y, std::string_view text) {
@@ -300,7 +295,7 @@ void SdlPlatform::Draw() {
     SDL_RenderClear(renderer_);
   }
   auto draw = [this](Sprite s) {
-    const SpriteState& sprite = sprites_[Index(s)];
+    const Placed& sprite = sprites_.Where(s);
     SDL_Texture* texture = texture_of_picture_[sprite.picture.handle];
     if (!texture || sprite.x >= kClientWidth || sprite.y >= kClientHeight) return;
     const SDL_Rect where{sprite.x, sprite.y, kSpriteSize, kSpriteSize};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scene/placements.h"
 #include "replay/draws.h"
 #include "replay/player.h"
 
@@ -42,7 +43,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
 
   void SetBackColor(Rgb colour) override;
   void Move(Sprite s, int x, int y) override;
-  Picture PictureOf(Sprite s) const override { return sprites_[Index(s)].picture; }
+  Picture PictureOf(Sprite s) const override { return sprites_.PictureOf(s); }
   void SetPicture(Sprite s, Picture p) override;
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
@@ -100,11 +101,6 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void Draw();
   class PadKeys;
 
-  struct SpriteState {
-    int x = 0, y = 0;
-    Picture picture;
-  };
-
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   TTF_Font* font_ = nullptr;
@@ -112,7 +108,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   // sprite it was loaded for, so copies stay distinct pictures.
   std::array<SDL_Texture*, 2 * kImageCount> textures_{};
   std::array<SDL_Texture*, kPictureHandles> texture_of_picture_{};
-  std::array<SpriteState, kSpriteCount> sprites_{};
+  Placements sprites_;
   Rgb back_colour_ = kCreatedGrey;
   std::string text_;
   int text_x_ = 0, text_y_ = 0;
