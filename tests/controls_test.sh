@@ -189,9 +189,9 @@ fullscreen)
   toggle() {  # KEYS: pressed with the pointer over the game, so it has the focus
     xdotool mousemove 800 600 sleep 0.1 key "$1"
   }
-  # A script without draws never ends, so nothing spoils these checks:
-  # --play heeds the window's keys and no other.
-  printf 'tick 2147483647\n' >"$SCRATCH/endless.script"
+  # A script without draws plays to its last tick with no end, so nothing
+  # spoils these checks: --play heeds the window's keys and no other.
+  printf 'tick 1000000\n' >"$SCRATCH/endless.script"
   start_game --fullscreen --play "$SCRATCH/endless.script"
   wait_for is_full || fail "--fullscreen: the window is $(size_of "$WIN") at $(at_of "$WIN")"
   sleep 0.3

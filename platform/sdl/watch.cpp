@@ -27,8 +27,8 @@ namespace {
 constexpr double kFrameMs = 1000.0 / kTicksPerSecond;
 constexpr long long kFiveSeconds = 5 * kTicksPerSecond;
 constexpr long long kTenSeconds = 10 * kTicksPerSecond;
-constexpr const char* kSpeedNames[kSpeedCount] = {"\xC2\xBC" "x", "\xC2\xBD" "x", "1x",
-                                                  "2x",           "4x",           "8x"};
+// Plain ASCII: SDL sets a title in the C locale, where X11 takes no other.
+constexpr const char* kSpeedNames[kSpeedCount] = {"1/4x", "1/2x", "1x", "2x", "4x", "8x"};
 
 double NowMs() {
   static const Uint64 start = SDL_GetPerformanceCounter();
@@ -199,13 +199,12 @@ std::optional<int> OpenReplay(Options& options) {
 }
 
 std::string WatchCaption(long long tick, long long total, int speed, bool paused) {
-  std::string caption = "Pukonbo ver1.00 \xE2\x80\x94 " + TimeOf(tick) + " / " + TimeOf(total) +
-                        " \xC2\xB7 tick " + std::to_string(tick) + " \xC2\xB7 " +
-                        kSpeedNames[speed];
+  std::string caption = "Pukonbo ver1.00 - " + TimeOf(tick) + " / " + TimeOf(total) + " | tick " +
+                        std::to_string(tick) + " | " + kSpeedNames[speed];
   if (tick == total) {
-    caption += " \xC2\xB7 end";
+    caption += " | end";
   } else if (paused) {
-    caption += " \xC2\xB7 paused";
+    caption += " | paused";
   }
   return caption;
 }

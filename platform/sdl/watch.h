@@ -41,8 +41,8 @@ std::optional<std::string> ReadWatchOption(const std::string& name, const std::s
 // status (2) after one line on stderr.
 std::optional<int> OpenReplay(Options& options);
 
-// The caption for tick of total at a speed: "Pukonbo ver1.00 — 0:12.5 /
-// 1:03.0 · tick 800 · 2x · paused".
+// The caption for tick of total at a speed: "Pukonbo ver1.00 - 0:12.5 /
+// 1:03.0 | tick 800 | 2x | paused" ("end" at the end).
 std::string WatchCaption(long long tick, long long total, int speed, bool paused);
 
 }  // namespace pukonbo
