@@ -298,9 +298,10 @@ record)
   [ "$shown" = "$text" ] || fail "the window's box reads '$shown', the replay '$text'"
   echo "ok: recorded and replayed, both end at tick $ticks with '$text'"
 
-  # Played back in the window, at 64 ticks a second, deaf to the keyboard.
+  # Played back in the window, at 64 ticks a second, deaf to the game's
+  # keys (Left and Right seek a watched replay; Down and Z are the game's).
   start_game --scale 3 --play "$REC"
-  xdotool key Left key z
+  xdotool key Down key z
   check_end played
   [ $? -eq 0 ] || fail "--play does not show the sprites where the replay places them"
   differ "$SCRATCH/recorded-box.png" "$SCRATCH/played-box.png" && fail "--play ends with another box"
