@@ -145,9 +145,12 @@ std::optional<std::string> ReadWatchOption(const std::string& name, const std::s
   } else {
     std::string v = value;
     if (!v.empty() && (v.back() == 'x' || v.back() == 'X')) v.pop_back();
-    static constexpr const char* kForms[kSpeedCount][3] = {
-        {"1/4", "0.25", "\xC2\xBC"}, {"1/2", "0.5", "\xC2\xBD"}, {"1", "1.0", ""},
-        {"2", "2.0", ""},            {"4", "4.0", ""},           {"8", "8.0", ""}};
+    static constexpr const char* kForms[kSpeedCount][3] = {{"1/4", "0.25", "\xC2\xBC"},
+                                                           {"1/2", "0.5", "\xC2\xBD"},
+                                                           {"1", "1.0", ""},
+                                                           {"2", "2.0", ""},
+                                                           {"4", "4.0", ""},
+                                                           {"8", "8.0", ""}};
     for (int i = 0; i < kSpeedCount; ++i) {
       for (const char* form : kForms[i]) {
         if (*form && v == form) {

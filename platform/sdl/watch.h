@@ -24,10 +24,10 @@ struct Watching {
   // A replay left alone ends as a game does, closing with its GAME OVER
   // box; a steered one stays open at its end for more.
   bool steered = false;
-  bool box_shown = false;   // the GAME OVER box of this arrival at the end
-  double base_ms = 0;       // the clock: tick base_tick was due at base_ms
+  bool box_shown = false;  // the GAME OVER box of this arrival at the end
+  double base_ms = 0;      // the clock: tick base_tick was due at base_ms
   long long base_tick = 0;
-  double drawn_ms = -1e9;   // the last frame of a playing replay
+  double drawn_ms = -1e9;  // the last frame of a playing replay
   std::string caption;
 };
 

@@ -112,7 +112,7 @@ class SdlPlatform final : public Platform {
   // sprite it was loaded for, so copies stay distinct pictures.
   std::array<SDL_Texture*, 2 * kImageCount> textures_{};
   std::array<SDL_Texture*, kPictureHandles> texture_of_picture_{};
-  Stage stage_;  // what the live game has shown
+  Stage stage_;                // what the live game has shown
   std::string text_rendered_;  // the line text_texture_ holds
   SDL_Texture* text_texture_ = nullptr;
   int text_w_ = 0, text_h_ = 0;  // in the drawable's pixels
