@@ -193,9 +193,9 @@ fullscreen)
   toggle() {  # KEYS: pressed with the pointer over the game, so it has the focus
     xdotool mousemove 800 600 sleep 0.1 key "$1"
   }
-  # A script without draws never ends, so nothing spoils these checks:
-  # --play heeds the window's keys and no other.
-  printf 'tick 2147483647\n' >"$SCRATCH/endless.script"
+  # A script without draws plays to its last tick with no end, so nothing
+  # spoils these checks: --play heeds the window's keys and no other.
+  printf 'tick 1000000\n' >"$SCRATCH/endless.script"
   start_game --fullscreen --play "$SCRATCH/endless.script"
   wait_for is_full || fail "--fullscreen: the window is $(size_of "$WIN") at $(at_of "$WIN")"
   sleep 0.3
@@ -302,9 +302,10 @@ record)
   [ "$shown" = "$text" ] || fail "the window's box reads '$shown', the replay '$text'"
   echo "ok: recorded and replayed, both end at tick $ticks with '$text'"
 
-  # Played back in the window, at 64 ticks a second, deaf to the keyboard.
+  # Played back in the window, at 64 ticks a second, deaf to the game's
+  # keys (Left and Right seek a watched replay; Down and Z are the game's).
   start_game --scale 3 --play "$REC"
-  xdotool key Left key z
+  xdotool key Down key z
   check_end played
   [ $? -eq 0 ] || fail "--play does not show the sprites where the replay places them"
   differ "$SCRATCH/recorded-box.png" "$SCRATCH/played-box.png" && fail "--play ends with another box"

@@ -7,11 +7,13 @@ were read; a refused one never gets that far.
     options_test.py PUKONBO VERSION
 """
 
+import base64
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import zlib
 
 GAME, VERSION = sys.argv[1], sys.argv[2]
 TRY = "Try 'pukonbo --help' for more information.\n"
@@ -34,6 +36,11 @@ def main():
     with open(kept, "w") as f:
         f.write("an older recording\n")
     new = os.path.join(tmp, "new.rec")
+    # The good script as a link: raw DEFLATE in base64url without padding.
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    with open(good, "rb") as f:
+        packed = packer.compress(f.read()) + packer.flush()
+    link = "https://pukonbo.example/#r=" + base64.urlsafe_b64encode(packed).decode().rstrip("=")
     usage = re.compile(r"^Usage: pukonbo \[OPTION\]\.\.\.\n(.*\n)*.*--record FILE.*\n(.*\n)*.*replaced")
 
     # args, status, stdout (string, or a regex), stderr
@@ -63,10 +70,26 @@ def main():
         (["--play", tmp + "/missing"], 2, "", "pukonbo: cannot read " + tmp + "/missing: No such file or directory\n"),
         (["--play", tmp], 2, "", "pukonbo: cannot read " + tmp + ": Is a directory\n"),
         (["--play", bad], 2, "", "pukonbo: " + bad + ": line 2: unknown command 'jump'\n"),
+        # A watched replay's options; "past the end" in the link's words.
+        (["--play", good, "--from", "x"], 2, "", fault("--from takes a tick, a whole number from 0, not 'x'")),
+        (["--play", good, "--from=-1"], 2, "", fault("--from takes a tick, a whole number from 0, not '-1'")),
+        (["--play", good, "--from", "6"], 2, "", "pukonbo: --from 6 is past the end, tick 5\n"),
+        (["--play", good, "--speed", "3"], 2, "", fault("--speed takes 1/4, 1/2, 1, 2, 4 or 8, not '3'")),
+        (["--play", good, "--speed=16x"], 2, "", fault("--speed takes 1/4, 1/2, 1, 2, 4 or 8, not '16x'")),
+        (["--play", good, "--paused=yes"], 2, "", fault("option '--paused' takes no value")),
+        (["--from", "0"], 2, "", fault("--from, --speed and --paused go with --play")),
+        (["--paused", "--record", new], 2, "", fault("--from, --speed and --paused go with --play")),
+        (["--play", "#r=ab$c"], 2, "", "pukonbo: bad replay link: it is not base64url after #r=\n"),
+        (["--play", link + "&t=6"], 2, "", "pukonbo: bad replay link: &t=6 is past the end, tick 5\n"),
+        (["--play", link + "&t=x"], 2, "", "pukonbo: bad replay link: &t= takes a tick, not 'x'\n"),
         # Accepted: the options are read, then the missing display stops the game.
         (["--scale", "8", "--fullscreen"], 1, "", NO_DISPLAY),
         (["--scale=1", "--full"], 1, "", NO_DISPLAY),
         (["--play", good, "--fullscreen"], 1, "", NO_DISPLAY),
+        (["--play", good, "--from", "5", "--speed", "1/4", "--paused"], 1, "", NO_DISPLAY),
+        (["--play", good, "--speed=0.5x", "--from=0"], 1, "", NO_DISPLAY),
+        (["--play", link + "&t=3"], 1, "", NO_DISPLAY),
+        (["--play", link, "--from", "5"], 1, "", NO_DISPLAY),
         (["--record", new], 1, "", NO_DISPLAY),
         (["--record=" + kept], 1, "", NO_DISPLAY),
     ]

@@ -62,11 +62,12 @@ trap cleanup_xvfb EXIT
 SCRATCH=$(mktemp -d)
 
 # window_id NAME [SECONDS]: the id of the top-level window with that exact
-# name, waiting for it to map.
+# name, or that name and " - " and more (a watched replay's caption),
+# waiting for it to map.
 window_id() {
   local id deadline=$((SECONDS + ${2:-10}))
   while [ $SECONDS -le $deadline ]; do
-    id=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name || index($0, name) { print $1; exit }')
+    id=$(xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" -v longer="\"$1 - " '$2 == name || index($0, name) || index($0, longer) { print $1; exit }')
     if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
       echo "$id"
       return 0

@@ -114,14 +114,15 @@ void SdlPlatform::DisplayChanged() {
 }
 
 void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
+  // A watched replay hears its own keys and pad buttons (watch.cpp).
+  if (viewer_ && WatchEvent(event)) return;
   switch (event.type) {
     case SDL_QUIT:
       running_ = false;
       break;
     case SDL_KEYDOWN:  // repeats of a held key are presses too
     case SDL_KEYUP:
-      // A played game hears only its script.
-      if (WindowKey(event.key) || replaying_) break;
+      if (WindowKey(event.key)) break;
       if (event.type == SDL_KEYDOWN) {
         Press(form, VirtualKeyCode(event.key.keysym), ShiftState(event.key.keysym.mod));
       } else {
@@ -155,11 +156,6 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
 }
 
 void SdlPlatform::Tick(Form& form) {
-  if (player_) {
-    // The script's keys and draws, then its tick; the game's end ends the loop.
-    if (player_->Step() == Player::Progress::kOut) script_over_ = true;
-    return;
-  }
   if (pads_) {
     PadKeys keys(*this, form);
     pads_->BeforeTick(keys);
@@ -182,16 +178,11 @@ int SdlPlatform::Run(Form& form) {
   if (on_mapped_) on_mapped_();
   Draw();
   if (on_first_frame_) on_first_frame_();
-  // Pads once the field shows, as looking for them takes a moment; a played
-  // script hears none.
-  if (replaying_) {
-    player_.emplace(form, draws_, static_cast<Player::Listener&>(*this));
-    player_->Add(std::move(*script_));
-    script_.reset();
-  } else {
-    pads_ = std::make_unique<Gamepads>();
-    pads_->Start();
-  }
+  // A replay is watched in a loop of its own (watch.cpp).
+  if (viewer_) return Watch(form);
+  // Pads once the field shows, as looking for them takes a moment.
+  pads_ = std::make_unique<Gamepads>();
+  pads_->Start();
   // Milliseconds on the performance counter, for the tick clock.
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
@@ -200,10 +191,6 @@ int SdlPlatform::Run(Form& form) {
   clock.Due(now_ms());
   while (running_) {
     SDL_Event event;
-    if (script_over_) {  // the last frame stays until the window is closed
-      if (SDL_WaitEvent(&event)) Dispatch(form, event);
-      continue;
-    }
     if (paused_) {
       // No tick while the game waits: only events, until one resumes it.
       // A pad's buttons are read every 50 ms, as SDL's own wait would read
@@ -247,7 +234,7 @@ int SdlPlatform::Run(Form& form) {
     }
     // The ticks that are due, a few at most (the clock's cap), so a stall
     // does not make the game race.
-    for (; due > 0 && running_ && !script_over_; --due) Tick(form);
+    for (; due > 0 && running_; --due) Tick(form);
     if (running_) Draw();
   }
   pads_.reset();

@@ -131,13 +131,13 @@ bool Open(Box& box, SDL_Window* parent, const std::string& text, const std::stri
 
 }  // namespace
 
-void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_view title_view,
+bool ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_view title_view,
                   int factor) {
   const std::string text(text_view), title(title_view);
   Box box;
   if (!Open(box, parent, text, title, std::max(1, factor))) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    return;
+    return true;
   }
   const Uint32 box_id = SDL_GetWindowID(box.window);
   const Uint32 parent_id = parent ? SDL_GetWindowID(parent) : 0;
@@ -148,11 +148,11 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
   while (SDL_WaitEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
-        return;
+        return false;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE &&
             (event.window.windowID == box_id || event.window.windowID == parent_id)) {
-          return;
+          return event.window.windowID == box_id;
         }
         // Any news of the box redraws it: a Wayland compositor may drop the
         // frames drawn before it first shows the window, and sends no expose.
@@ -160,7 +160,7 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
         break;
       case SDL_CONTROLLERBUTTONDOWN:
         // The pad's banana button is its OK.
-        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) return;
+        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) return true;
         break;
       case SDL_KEYDOWN:
         // Keys close the box from either window; the game hears none of them.
@@ -169,10 +169,10 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
           case SDLK_RETURN:
           case SDLK_KP_ENTER:
             if (event.key.keysym.mod & KMOD_ALT) break;
-            return;
+            return true;
           case SDLK_SPACE:
           case SDLK_ESCAPE:
-            return;
+            return true;
           default:
             break;
         }
@@ -181,7 +181,7 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
       case SDL_MOUSEBUTTONUP: {
         if (event.button.windowID != box_id || event.button.button != SDL_BUTTON_LEFT) break;
         const bool on_button = box.OnButton(event.button.x, event.button.y);
-        if (event.type == SDL_MOUSEBUTTONUP && pressed && on_button) return;
+        if (event.type == SDL_MOUSEBUTTONUP && pressed && on_button) return true;
         pressed = event.type == SDL_MOUSEBUTTONDOWN && on_button;
         box.Draw(pressed);
         break;
@@ -190,6 +190,7 @@ void ShowModalBox(SDL_Window* parent, std::string_view text_view, std::string_vi
         break;
     }
   }
+  return false;
 }
 
 }  // namespace pukonbo

@@ -13,8 +13,9 @@ namespace pukonbo {
 // at the field's whole factor (pixels per field unit), and returns when
 // the player closes it (OK, Enter, Space, Escape, a pad's south button, its
 // close box) or closes parent. No event reaches the game meanwhile. When no
-// box can be shown, the text goes to stderr instead.
-void ShowModalBox(SDL_Window* parent, std::string_view text, std::string_view title,
+// box can be shown, the text goes to stderr instead. False when it closed
+// because parent was closed or the program was asked to quit.
+bool ShowModalBox(SDL_Window* parent, std::string_view text, std::string_view title,
                   int factor = 1);
 
 }  // namespace pukonbo

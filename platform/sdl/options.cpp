@@ -17,13 +17,18 @@ namespace {
 
 // getopt_long's codes for the options: past every character, so that a code
 // never reads as a short option.
-enum Option { kScale = 256, kFullscreen, kNoPause, kRecord, kPlay, kHelp, kVersion };
+enum Option {
+  kScale = 256, kFullscreen, kNoPause, kRecord, kPlay, kHelp, kVersion, kFrom, kSpeed, kPaused
+};
 constexpr option kOptions[] = {
     {"scale", required_argument, nullptr, kScale},
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"no-pause", no_argument, nullptr, kNoPause},
     {"record", required_argument, nullptr, kRecord},
     {"play", required_argument, nullptr, kPlay},
+    {"from", required_argument, nullptr, kFrom},
+    {"speed", required_argument, nullptr, kSpeed},
+    {"paused", no_argument, nullptr, kPaused},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -49,8 +54,12 @@ constexpr char kUsage[] =
     "                   the game waits, and the next key plays on)\n"
     "  --record FILE    write the game to FILE while it is played, as a replay\n"
     "                   script; an existing FILE is replaced once the game starts\n"
-    "  --play FILE      play a recorded game or replay script from FILE in the\n"
-    "                   window; the keyboard and gamepad do not steer it\n"
+    "  --play FILE|LINK watch a recorded game or replay script from FILE, or a\n"
+    "                   replay link (#r=...), in the window, like a video: the\n"
+    "                   keys below steer the replay, never a game\n"
+    "  --from TICK      with --play: start at that tick (64 a second)\n"
+    "  --speed X        with --play: 1/4, 1/2, 1, 2, 4 or 8 times as fast\n"
+    "  --paused         with --play: start paused\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -59,6 +68,16 @@ constexpr char kUsage[] =
     "  Z                drop the banana one step ahead of the hero\n"
     "  Alt+Enter, F11   switch fullscreen on and off\n"
     "  Enter            close the GAME OVER box\n"
+    "\n"
+    "Keys while watching a replay (the caption shows time, tick and speed):\n"
+    "  Space, K         pause and resume\n"
+    "  , and .          one tick back and forward (pausing)\n"
+    "  Left, Right      5 seconds back and forward; J, L 10 seconds\n"
+    "  Home, End        the start and the end; 0..9 0% to 90% of the way\n"
+    "  < and >          slower and faster: 1/4, 1/2, 1, 2, 4, 8 times\n"
+    "  gamepad          south or Start pause, D-pad left/right 5 s, up/down\n"
+    "                   10 s, shoulders speed, west/north one tick back/forward,\n"
+    "                   Back the start\n"
     "\n"
     "Gamepad: the D-pad or the left stick walks the hero, and a held direction\n"
     "repeats like a held key; the south button (A, Cross) drops the banana and\n"
@@ -124,23 +143,25 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         if (value.empty()) return Fault("option '" + NameOf(code) + "' needs a file name");
         (code == kRecord ? options.record_path : options.play_path) = value;
         break;
+      case kFrom:
+      case kSpeed:
+      case kPaused:
+        if (const auto fault = ReadWatchOption(NameOf(code), value, options.watching))
+          return Fault(*fault);
+        break;
     }
   }
   if (optind < argc) return Fault("unexpected argument '" + Printable(argv[optind]) + "'");
   if (!options.record_path.empty() && !options.play_path.empty())
     return Fault("--record and --play cannot be used together");
+  if (options.watching.steered && options.play_path.empty())
+    return Fault("--from, --speed and --paused go with --play");
   return std::nullopt;
 }
 
 std::optional<int> OpenFiles(Options& options) {
   std::string error;
-  if (!options.play_path.empty()) {
-    options.play.emplace();
-    if (!LoadScript(options.play_path, *options.play, error)) {
-      std::fprintf(stderr, "pukonbo: %s\n", error.c_str());
-      return 2;
-    }
-  }
+  if (const auto status = OpenReplay(options)) return status;
   if (!options.record_path.empty()) {
     options.record = std::make_unique<Recorder>();
     if (!options.record->Open(options.record_path, error)) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/file/recorder.h"
-#include "platform/file/script_file.h"
+#include "platform/sdl/watch.h"
+#include "replay/viewer.h"
 
 namespace pukonbo {
 
@@ -15,10 +16,11 @@ struct Options {
   int scale = 0;  // a whole factor from 1 to 8; 0: the desktop's own choice
   bool fullscreen = false;
   bool pause = true;  // the game waits while the window is not looked at; --no-pause
-  std::string record_path, play_path;  // --record, --play
+  std::string record_path, play_path;  // --record, --play (a file or a link)
+  Watching watching;                   // --from, --speed, --paused
   // Once the options are read, by OpenFiles:
   std::unique_ptr<Recorder> record;  // --record: opened, not started
-  std::optional<Script> play;        // --play: read and checked
+  std::unique_ptr<Viewer> viewer;    // --play: read, checked and played through
 };
 
 // Reads the command line into options; it only reads. Returns the exit

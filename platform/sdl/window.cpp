@@ -90,9 +90,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(Options& options, std::string& er
 
 bool SdlPlatform::Create(Options& options, std::string& error) {
   recorder_ = std::move(options.record);
-  script_ = std::move(options.play);
-  replaying_ = script_.has_value();
-  pause_ = options.pause && !replaying_;
+  viewer_ = std::move(options.viewer);
+  watching_ = options.watching;
+  pause_ = options.pause && !viewer_;
   if (!os::PrepareVideo(error)) {
     error = "cannot open a window: " + error;
     return false;
@@ -198,27 +198,23 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::SetBackColor(Rgb colour) {
-  if (colour != back_colour_) changed_ = true;
-  back_colour_ = colour;
+  if (colour != stage_.back_colour) changed_ = true;
+  stage_.back_colour = colour;
 }
 
 void SdlPlatform::Move(Sprite s, int x, int y) {
-  if (sprites_.Move(s, x, y)) changed_ = true;
+  if (stage_.sprites.Move(s, x, y)) changed_ = true;
 }
 
 void SdlPlatform::SetPicture(Sprite s, Picture p) {
-  if (sprites_.SetPicture(s, p)) changed_ = true;
+  if (stage_.sprites.SetPicture(s, p)) changed_ = true;
 }
 
 void SdlPlatform::Print(int x, int y, std::string_view text) {
-  if (x != text_x_ || y != text_y_ || text != text_) changed_ = true;
-  text_x_ = x;
-  text_y_ = y;
-  // The line is drawn every tick but changes only with the score: render it
-  // once per change (and per factor, in Draw).
-  if (text_texture_ && text == text_) return;
-  text_.assign(text);
-  RenderText(Factor());
+  if (x != stage_.text_x || y != stage_.text_y || stage_.text != text) changed_ = true;
+  stage_.text_x = x;
+  stage_.text_y = y;
+  if (stage_.text != text) stage_.text.emplace(text);
 }
 
 int SdlPlatform::Factor() const {
@@ -227,14 +223,15 @@ int SdlPlatform::Factor() const {
   return std::max(1, static_cast<int>(sx));
 }
 
-void SdlPlatform::RenderText(int factor) {
+void SdlPlatform::RenderText(const std::string& text, int factor) {
   if (text_texture_) SDL_DestroyTexture(text_texture_);
   text_texture_ = nullptr;
   text_factor_ = factor;
+  text_rendered_ = text;
   // The font's own outlines at the field's size, not a small line enlarged
   // to blocks.
   TTF_SetFontSize(font_, kTextPoints * factor);
-  if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, text_.c_str(), kTextColour)) {
+  if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, text.c_str(), kTextColour)) {
     text_texture_ = SDL_CreateTextureFromSurface(renderer_, surface);
     text_w_ = surface->w;
     text_h_ = surface->h;
@@ -262,8 +259,6 @@ void SdlPlatform::SaveRecording() {
 }
 
 void SdlPlatform::Randomize() {
-  // A played script brings its own draws and seed.
-  if (replaying_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seed =
       static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
@@ -278,6 +273,8 @@ double SdlPlatform::Rnd() { return draws_.Next(); }
 
 void SdlPlatform::Draw() {
   changed_ = false;
+  const Stage& stage = viewer_ ? viewer_->Shown() : stage_;
+  const Rgb back = stage.back_colour;
   // The field at a whole factor, centred; plain border round it when the
   // window is larger (fullscreen).
   int w = 0, h = 0;
@@ -287,15 +284,15 @@ void SdlPlatform::Draw() {
   if (w != static_cast<int>(sx * kClientWidth) || h != static_cast<int>(sy * kClientHeight)) {
     SDL_SetRenderDrawColor(renderer_, kBorder.r, kBorder.g, kBorder.b, 255);
     SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawColor(renderer_, back_colour_.r, back_colour_.g, back_colour_.b, 255);
+    SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
     const SDL_Rect field{0, 0, kClientWidth, kClientHeight};
     SDL_RenderFillRect(renderer_, &field);
   } else {
-    SDL_SetRenderDrawColor(renderer_, back_colour_.r, back_colour_.g, back_colour_.b, 255);
+    SDL_SetRenderDrawColor(renderer_, back.r, back.g, back.b, 255);
     SDL_RenderClear(renderer_);
   }
-  auto draw = [this](Sprite s) {
-    const Placed& sprite = sprites_.Where(s);
+  auto draw = [&](Sprite s) {
+    const Placed& sprite = stage.sprites.Where(s);
     SDL_Texture* texture = texture_of_picture_[sprite.picture.handle];
     if (!texture || sprite.x >= kClientWidth || sprite.y >= kClientHeight) return;
     const SDL_Rect where{sprite.x, sprite.y, kSpriteSize, kSpriteSize};
@@ -305,15 +302,20 @@ void SdlPlatform::Draw() {
   // The score line pixel for pixel: its size in field units is its size in
   // pixels over the factor.
   const int factor = Factor();
-  if (factor != text_factor_ && !text_.empty()) RenderText(factor);
-  if (text_texture_) {
-    const SDL_FRect where{static_cast<float>(text_x_), static_cast<float>(text_y_),
+  // The line is drawn every tick but changes only with the score: rendered
+  // once per change and per factor.
+  const bool text = stage.text && !stage.text->empty();
+  if (text && (*stage.text != text_rendered_ || factor != text_factor_ || !text_texture_))
+    RenderText(*stage.text, factor);
+  if (text && text_texture_) {
+    const SDL_FRect where{static_cast<float>(stage.text_x), static_cast<float>(stage.text_y),
                           static_cast<float>(text_w_) / factor,
                           static_cast<float>(text_h_) / factor};
     SDL_RenderCopyF(renderer_, text_texture_, nullptr, &where);
   }
   if (paused_) DrawPaused(factor);
   SDL_RenderPresent(renderer_);
+  if (viewer_) SetCaption();
 }
 
 void SdlPlatform::DrawPaused(int factor) {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scene/placements.h"
+#include "platform/sdl/watch.h"
 #include "replay/draws.h"
-#include "replay/player.h"
+#include "replay/viewer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -30,7 +30,7 @@ struct Options;
 class Recorder;
 class Gamepads;
 
-class SdlPlatform final : public Platform, private Player::Listener {
+class SdlPlatform final : public Platform {
  public:
   // Opens the window, hidden, with every sprite and picture, as the command
   // line asks: scale, fullscreen, and a recording or a script to play, which
@@ -43,7 +43,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
 
   void SetBackColor(Rgb colour) override;
   void Move(Sprite s, int x, int y) override;
-  Picture PictureOf(Sprite s) const override { return sprites_.PictureOf(s); }
+  Picture PictureOf(Sprite s) const override { return stage_.sprites.PictureOf(s); }
   void SetPicture(Sprite s, Picture p) override;
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
@@ -79,7 +79,7 @@ class SdlPlatform final : public Platform, private Player::Listener {
   // The field's whole factor in the drawable's pixels.
   int Factor() const;
   // The score line, rendered at the field's factor.
-  void RenderText(int factor);
+  void RenderText(const std::string& text, int factor);
   // Writes out what the recording holds so far and closes it, from any
   // thread, when the display is lost; the recording takes nothing more.
   static void SaveRecording();
@@ -97,9 +97,20 @@ class SdlPlatform final : public Platform, private Player::Listener {
   // Handles every event that has arrived, then draws once if they changed the
   // picture, so a key's effect shows now rather than at the next tick.
   void HandleArrived(Form& form);
-  bool Ended() override { return !running_; }
+  // Draws the stage shown: the live game's, or the watched replay's.
   void Draw();
   class PadKeys;
+
+  // A watched replay (watch.cpp): its loop, its keys and pad buttons, its
+  // caption and its end.
+  int Watch(Form& form);
+  // True when event was the viewer's (a key, a pad's button or the pad itself).
+  bool WatchEvent(const SDL_Event& event);
+  // The viewer was asked to do something: drawn now, its clock from here.
+  void Steered();
+  void SetCaption();
+  void Rebase();
+  void AtTheEnd();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -108,16 +119,13 @@ class SdlPlatform final : public Platform, private Player::Listener {
   // sprite it was loaded for, so copies stay distinct pictures.
   std::array<SDL_Texture*, 2 * kImageCount> textures_{};
   std::array<SDL_Texture*, kPictureHandles> texture_of_picture_{};
-  Placements sprites_;
-  Rgb back_colour_ = kCreatedGrey;
-  std::string text_;
-  int text_x_ = 0, text_y_ = 0;
+  Stage stage_;                // what the live game has shown
+  std::string text_rendered_;  // the line text_texture_ holds
   SDL_Texture* text_texture_ = nullptr;
   int text_w_ = 0, text_h_ = 0;  // in the drawable's pixels
   int text_factor_ = 0;          // the factor text_texture_ was rendered at
   bool desktop_scale_ = false;   // the factor is the desktop's, not the command line's
   bool running_ = true;
-  bool script_over_ = false;          // a played script has run out: nothing moves
   bool enter_is_window_key_ = false;  // the Enter of Alt+Enter is held
   bool changed_ = false;              // the picture differs from the frame last drawn
   bool pause_ = true;                 // a played game waits while not looked at
@@ -132,11 +140,11 @@ class SdlPlatform final : public Platform, private Player::Listener {
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
   std::mutex recording_;  // the recorder, against a save from another thread
-  // A played script drives the game, from Open to the end: the keys and
-  // pads are not heard, and the draws are the script's.
-  bool replaying_ = false;
-  std::optional<Script> script_;          // to play, until Run hands it to player_
-  std::optional<Player> player_;
+  // A replay is watched rather than played: the window draws the viewer's
+  // stage and the game it was handed is not run; keys and pads steer the
+  // viewer alone.
+  std::unique_ptr<Viewer> viewer_;
+  Watching watching_;
   std::unique_ptr<Gamepads> pads_;
 };
 
