@@ -141,6 +141,7 @@ async function run(name) {
     });
 
     await check(C('on a static host: no table, nothing said, and the page plays'), async () => {
+      const before = d.problems.length;  // the server gone above was said, on purpose
       await open(statics.base);
       assert.deepEqual(
         await d.evaluate(() => [Module.scores.table, document.getElementById('scores').hidden,
@@ -151,8 +152,8 @@ async function run(name) {
       assert.equal(await d.evaluate(() => document.getElementById('enter').hidden), true, 'an offer to enter');
       const seen = await d.evaluate(() => window.pukonboWatch);
       // The one request a static host cannot answer is the table's.
-      assert.deepEqual(statics.failures.filter((f) => !f.startsWith('404: /api/scores')), []);
-      assert.deepEqual([...seen.problems, ...seen.violations], []);
+      assert.deepEqual(statics.failures, []);
+      assert.deepEqual([...d.problems.slice(before), ...seen.problems, ...seen.violations], []);
     });
   } finally {
     await d.close().catch((e) => console.log(`     ${name}: closing: ${e.message}`));
