@@ -282,6 +282,18 @@ EMSCRIPTEN_KEEPALIVE void pk_release_all() {
   if (game) pukonbo::ReleaseAll();
 }
 
+// Called by the score table's script with a ticket's seed: the next game
+// played here takes it. A game still waiting for its first input has drawn
+// nothing yet: it starts again on it at once, looking the same.
+EMSCRIPTEN_KEEPALIVE void pk_ticket_seed(double n) {
+  if (!game) return;
+  game->platform.SeedNextGame(static_cast<std::uint32_t>(n));
+  if (game->waiting && game->ticks == 0 && !game->replays.Replaying()) pukonbo::NewGame();
+}
+
+// Whether a ticket's seed waits for the next game.
+EMSCRIPTEN_KEEPALIVE int pk_ticket_pending() { return game && game->platform.SeedPending() ? 1 : 0; }
+
 // Ticks run in this game so far.
 EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game->ticks) : 0; }
 

@@ -212,12 +212,13 @@
     firstFrame = false;
     performance.mark("pukonbo-first-frame");
     // What the first frame does not need comes after it, one by one: the
-    // replay buttons, then the offline worker's registration, which tells
+    // replay buttons, the score table, then the offline worker's registration, which tells
     // the worker that the page has all its files. Either may fail to arrive;
     // the game plays on without it.
     later("replays.js", function () {
       if (started && Module.replays) Module.replays.started();
-      later("install.js", null);
+      // The world score table, where the page's origin keeps one.
+      later("scores.js", function () { later("install.js", null); });
     });
   }
   function later(name, then) {
@@ -289,9 +290,16 @@
       const { best, kept } = bestScore(Module.replays && Module.replays.playing() ? null : score);
       $("best").textContent = best === null ? "" : "Best " + best + (kept ? "" : " (the browser could not keep it)");
       $("best").hidden = best === null;
-      queueMicrotask(function () { if (!over.open) over.showModal(); });
+      queueMicrotask(function () {
+        if (Module.scores) Module.scores.over();
+        if (!over.open) over.showModal();
+      });
     },
-    begun() { waiting = false; waitingLine(); },
+    begun() {
+      waiting = false;
+      waitingLine();
+      if (Module.scores) Module.scores.begun();
+    },
     // The game waits (or plays on): said on the field and to screen readers,
     // through the live region that tells them the score.
     paused(on) {

@@ -119,6 +119,9 @@
 
   Module.replays = {
     bytes: null,
+    // Plays a replay given as a File (or Blob with a name): the one way in,
+    // for the buttons, a dropped file and the score table's entries.
+    open,
     // Whether the game on the field is a replay's.
     playing() {
       return state() !== 0;

@@ -113,8 +113,9 @@ void WebPlatform::MsgBox(std::string_view text, std::string_view title) {
 void WebPlatform::Randomize() {
   if (replaying_ || draws_chosen_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seed = static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  const auto seed = next_seed_.value_or(static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+  next_seed_.reset();
   draws_.Seed(seed);
   if (recording_) recording_->Seed(seed);
 }

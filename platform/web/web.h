@@ -40,6 +40,10 @@ class WebPlatform final : public Platform {
   // Test side: draws from a generator seeded with n from now on, or, with
   // nullopt, draws of 0 (nothing random ever fires).
   void SeedDraws(std::optional<std::uint32_t> n);
+  // The next game's Randomize takes n, once, in place of the clock: a score
+  // ticket's seed, so the server can check the game it recorded.
+  void SeedNextGame(std::uint32_t n) { next_seed_ = n; }
+  bool SeedPending() const { return next_seed_.has_value(); }
   long long DrawCount() const { return drawn_; }
   const Placements& Sprites() const { return sprites_; }
   const std::optional<std::string>& Text() const { return text_; }
@@ -100,6 +104,7 @@ class WebPlatform final : public Platform {
   // test hook chose them; a replay's own draws beside them.
   ScriptedDraws draws_;
   bool draws_chosen_ = false;
+  std::optional<std::uint32_t> next_seed_;
   ScriptedDraws replayed_;
   bool replaying_ = false;
   long long drawn_ = 0;

@@ -56,7 +56,7 @@ share/icons/hicolor/64x64/apps/pukonbo.png
 share/man/man6/pukonbo-replay.6.gz
 share/man/man6/pukonbo.6.gz
 share/metainfo/$app.metainfo.xml"
-cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+cmake --install "$build" --prefix "$tmp/prefix" --component game >/dev/null
 installed=$(cd "$tmp/prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$(LC_ALL=C sort <<<"$expected")" ] ||
   { diff <(LC_ALL=C sort <<<"$expected") <(echo "$installed") >&2 || true; fail "installed files differ (< expected, > installed)"; }
@@ -159,3 +159,27 @@ in_deb=$(sed 's|^bin/|games/|' <<<"$expected" | LC_ALL=C sort)
   { diff <(echo "$in_deb") <(echo "$packaged") >&2 || true; fail "packaged files differ (< expected, > packaged)"; }
 
 echo "package $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
+
+# --- pukonbo-server, its own package where the build has it and a built page
+# (PUKONBO_PACKAGE_SITE): the program in /usr/games, its unit where systemd
+# looks, its manual page, the page where --site defaults; its libraries.
+servers=("$tmp"/pkg/pukonbo-server_*.deb)
+if [ -f "${servers[0]}" ]; then
+  server=${servers[0]}
+  [ "$(dpkg-deb -f "$server" Package)" = pukonbo-server ] || fail "the server package is not named pukonbo-server"
+  files=$(dpkg-deb -c "$server" | awk '$1 !~ /^d/ {print $6}')
+  for want in ./usr/games/pukonbo-server ./lib/systemd/system/pukonbo-server.service \
+      ./usr/share/man/man8/pukonbo-server.8.gz ./usr/share/pukonbo/web/index.html ./usr/share/pukonbo/web/scores.js \
+      ./usr/share/pukonbo/web/pukonbo.wasm ./usr/share/doc/pukonbo-server/copyright; do
+    grep -qxF -- "$want" <<<"$files" || fail "the server package lacks $want"
+  done
+  sdepends=$(dpkg-deb -f "$server" Depends)
+  for lib in libsodium23 libsqlite3-0 libpq5 libcpp-httplib0.11 libc6; do
+    grep -qE "(^|, )$lib( |,|$)" <<<"$sdepends" || fail "the server package's Depends lacks $lib: $sdepends"
+  done
+  lintian --display-info --pedantic --fail-on error,warning "$deb" "$server" >"$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log" >&2; fail "lintian finds errors or warnings in the packages"; }
+  echo "package $(basename "$server"), $(stat -c %s "$server") bytes; Depends: $sdepends"
+else
+  echo "40-package: no pukonbo-server package (configure with PUKONBO_PACKAGE_SITE=build-web after scripts/web.sh build)"
+fi

@@ -23,7 +23,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
-import { contentType } from './serve.mjs';
+import { aboutTableProbe, contentType, tableProbe } from './serve.mjs';
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 const kViewport = { width: 1024, height: 768 };
@@ -80,7 +80,8 @@ const kWatcher = `"use strict";
 // (every test load: ?test=..., ?watch) gets the watcher as its first script;
 // the service worker fetches index.html without one and so keeps the page as
 // built. down = true answers nothing (the network gone); failures lists what
-// was asked for and not there. /probe.html is a page that breaks the site's
+// was asked for and not there (but the page's score table probe: a static
+// host has none). /probe.html is a page that breaks the site's
 // own content policy, for showing that the watcher sees a violation;
 // /?old-policy is the page with a policy that does not let WebAssembly in.
 export async function serveSite(site) {
@@ -113,7 +114,7 @@ export async function serveSite(site) {
     const file = path.join(site, path.normalize('/' + rel));
     fs.readFile(file, (err, data) => {
       if (err) {
-        state.failures.push(`404: ${url.pathname}`);
+        if (!tableProbe(req.url)) state.failures.push(`404: ${url.pathname}`);
         res.writeHead(404);
         res.end();
         return;
@@ -150,7 +151,8 @@ export async function serveSite(site) {
 // take these calls, and report console errors and uncaught errors, the same way.
 function pageDriver(browser, page) {
   const problems = [];
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  // (puppeteer's messages have their place as playwright's do.)
+  page.on('console', (m) => m.type() === 'error' && !aboutTableProbe(m) && problems.push(`console: ${m.text()}`));
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   return {
     problems,

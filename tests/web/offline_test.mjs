@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { launch, session, watch } from './serve.mjs';
+import { launch, session, tableProbe, watch } from './serve.mjs';
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'sw.js'))) {
@@ -169,7 +169,7 @@ await run(async () => {
     const p = await context.newPage();
     watch(p, problems, { requests: false });
     const errors = [];
-    p.on('requestfailed', (r) => errors.push(`${r.url()}: ${r.failure()?.errorText}`));
+    p.on('requestfailed', (r) => !tableProbe(r.url()) && errors.push(`${r.url()}: ${r.failure()?.errorText}`));
     await p.goto(`${base}/old/`);
     await drawn(p);
     await active(p);

@@ -30,6 +30,12 @@ export async function serve(roots) {
     const prefix = Object.keys(roots)
       .filter((p) => url.pathname.startsWith(p))
       .sort((a, b) => b.length - a.length)[0];
+    // Outside every root (the page's score table probe, /api/...): not here.
+    if (prefix === undefined) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
     let rel = decodeURIComponent(url.pathname.slice(prefix.length));
     if (rel === '' || rel.endsWith('/')) rel += 'index.html';
     const file = path.join(roots[prefix], path.normalize('/' + rel));
@@ -103,15 +109,26 @@ export async function session(roots) {
   return { base, browser, check, problems, run };
 }
 
+// The page's one request that a static host cannot answer: whether its
+// origin keeps a world score table (scores.js). Its 404, or its failure
+// offline, is how the page learns there is none, so no test counts it as a
+// problem; every other miss still is.
+export const tableProbe = (url) => {
+  const u = new URL(url, 'http://127.0.0.1');
+  return u.pathname === '/api/scores' && u.search === '?limit=1';
+};
+// A console message about the probe (Chromium says so of a 404 or a failure).
+export const aboutTableProbe = (m) => tableProbe(m.location()?.url || 'about:blank');
+
 // Pushes onto problems what goes wrong on page: console errors, uncaught
 // exceptions and, unless requests is false (a test that takes the server
 // away on purpose), failed requests and error statuses.
 export function watch(page, problems, { requests = true } = {}) {
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
+  page.on('console', (m) => m.type() === 'error' && !aboutTableProbe(m) && problems.push(`console: ${m.text()}`));
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   if (!requests) return;
-  page.on('requestfailed', (r) => problems.push(`failed request: ${r.url()}`));
-  page.on('response', (r) => r.status() >= 400 && problems.push(`${r.status()}: ${r.url()}`));
+  page.on('requestfailed', (r) => !tableProbe(r.url()) && problems.push(`failed request: ${r.url()}`));
+  page.on('response', (r) => r.status() >= 400 && !tableProbe(r.url()) && problems.push(`${r.status()}: ${r.url()}`));
 }
 
 const kPictures = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../pictures');
