@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generated/version.h"
+#include "platform/i18n.h"
 #include "replay/text.h"
 
 namespace pukonbo {
@@ -14,7 +15,7 @@ namespace {
 constexpr int kFlushEvery = 64;
 
 std::string Reason(const std::string& path, int error) {
-  return "cannot write the recording " + Printable(path) + ": " + std::strerror(error);
+  return Tr("cannot write the recording %s: %s", {Printable(path), std::strerror(error)});
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ bool Recorder::Close(std::string& error) {
   open_ = false;
   if (const int reason = file_.Close()) Failed(reason);
   if (failure_ == 0) return true;
-  error = "the recording " + Printable(path_) + " is incomplete: " + std::strerror(failure_);
+  error = Tr("the recording %s is incomplete: %s", {Printable(path_), std::strerror(failure_)});
   return false;
 }
 

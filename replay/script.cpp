@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/i18n.h"
 #include "replay/text.h"
 
 namespace pukonbo {
@@ -55,28 +56,28 @@ class LineReader {
       }
     } else if (cmd == "seed") {
       c.kind = Command::Kind::kSeed;
-      return Expect(w, 1, 1) && Whole(w[1], 0, 4294967295u, "seed", c.number);
+      return Expect(w, 1, 1) && Whole(w[1], 0, 4294967295u, N_("seed"), c.number);
     } else if (cmd == "down" || cmd == "up") {
       c.kind = cmd == "down" ? Command::Kind::kDown : Command::Kind::kUp;
       std::uint64_t shift = 0;
-      if (!Expect(w, 1, 2) || !Whole(w[1], 0, 65535, "key code", c.number)) return false;
-      if (w.size() > 2 && !Whole(w[2], 0, 7, "shift", shift)) return false;
+      if (!Expect(w, 1, 2) || !Whole(w[1], 0, 65535, N_("key code"), c.number)) return false;
+      if (w.size() > 2 && !Whole(w[2], 0, 7, N_("shift"), shift)) return false;
       c.shift = static_cast<int>(shift);
     } else if (cmd == "tick") {
       c.kind = Command::Kind::kTick;
       c.number = 1;
       if (!Expect(w, 0, 1)) return false;
-      if (w.size() > 1) return Whole(w[1], 1, 2147483647, "tick count", c.number);
+      if (w.size() > 1) return Whole(w[1], 1, 2147483647, N_("tick count"), c.number);
     } else if (cmd == "state") {
       c.kind = Command::Kind::kState;
       return Expect(w, 0, 0);
     } else if (cmd == "trace") {
       if (!Expect(w, 1, 1)) return false;
       if (w[1] != "on" && w[1] != "off")
-        return Bad("trace takes on or off, not '" + Shown(w[1]) + "'");
+        return Bad(Tr("trace takes on or off, not '%s'", {Shown(w[1])}));
       c.kind = w[1] == "on" ? Command::Kind::kTraceOn : Command::Kind::kTraceOff;
     } else {
-      return Bad("unknown command '" + Shown(cmd) + "'");
+      return Bad(Tr("unknown command '%s'", {Shown(cmd)}));
     }
     return true;
   }
@@ -88,8 +89,8 @@ class LineReader {
   }
 
   bool Expect(const std::vector<std::string_view>& w, std::size_t least, std::size_t most) {
-    if (w.size() - 1 < least) return Bad("'" + Shown(w[0]) + "' is missing an argument");
-    if (w.size() - 1 > most) return Bad("'" + Shown(w[0]) + "' has too many arguments");
+    if (w.size() - 1 < least) return Bad(Tr("'%s' is missing an argument", {Shown(w[0])}));
+    if (w.size() - 1 > most) return Bad(Tr("'%s' has too many arguments", {Shown(w[0])}));
     return true;
   }
 
@@ -100,10 +101,10 @@ class LineReader {
         !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (!digits || ec == std::errc::invalid_argument || end != word.data() + word.size())
-      return Bad(std::string(what) + " '" + Shown(word) + "' is not a whole number");
+      return Bad(Tr("%s '%s' is not a whole number", {Tr(what), Shown(word)}));
     if (ec == std::errc::result_out_of_range || v < lo || v > hi) {
-      return Bad(std::string(what) + " " + Shown(word) + " is out of range " + std::to_string(lo) +
-                 ".." + std::to_string(hi));
+      return Bad(Tr("%s %s is out of range %s..%s",
+                    {Tr(what), Shown(word), std::to_string(lo), std::to_string(hi)}));
     }
     return true;
   }
@@ -122,11 +123,11 @@ class LineReader {
           fast_float::from_chars(word.data(), end, r, fast_float::chars_format::fixed);
       const bool zero = word.find_first_of("123456789") == std::string_view::npos;
       if (read.ec == std::errc() && read.ptr == end && std::isfinite(r) && (r != 0 || zero)) {
-        if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
+        if (r >= 1) return Bad(Tr("draw %s is not below 1", {Shown(word)}));
         return true;
       }
     }
-    return Bad("draw '" + Shown(word) + "' is not a decimal number");
+    return Bad(Tr("draw '%s' is not a decimal number", {Shown(word)}));
   }
 
   std::string& reason_;
@@ -151,12 +152,12 @@ bool ScriptReader::Read(std::string_view line, Command& command) {
   std::string reason;
   if (length > kLongestLine) {
     command = Command();
-    error_ = "line " + std::to_string(line_) + ": longer than " + std::to_string(kLongestLine) +
-             " bytes";
+    error_ =
+        Tr("line %s: longer than %s bytes", {std::to_string(line_), std::to_string(kLongestLine)});
     return false;
   }
   if (ReadCommand(line, command, reason)) return true;
-  error_ = "line " + std::to_string(line_) + ": " + reason;
+  error_ = Tr("line %s: %s", {std::to_string(line_), reason});
   return false;
 }
 
@@ -248,7 +249,7 @@ bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string&
     // A NUL is in no script (a line too long is refused as such, first, as
     // pukonbo-replay refuses it: /dev/zero).
     if (line.size() <= kLongestLine && line.find('\0') != std::string_view::npos) {
-      error = "not a replay: it holds binary data";
+      error = Tr("not a replay: it holds binary data");
       return false;
     }
     if (!reader.Read(line, command)) {
@@ -267,11 +268,11 @@ bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string&
     commands.push_back(std::move(command));
   }
   if (lines.TooLarge()) {
-    error = ScriptLines::kTooLarge;
+    error = Tr(ScriptLines::kTooLarge);
     return false;
   }
   if (!ticks) {
-    error = "not a replay: it has no tick to play";
+    error = Tr("not a replay: it has no tick to play");
     return false;
   }
   return true;
@@ -285,13 +286,13 @@ bool ReadScript(std::string_view text, std::vector<Command>& commands, std::stri
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    error = "cannot read " + Printable(path) + ": " + std::strerror(errno);
+    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(errno)});
     return false;
   }
   // Refused before anything is read, as the page refuses it.
   if (LargerThanAScript(fileno(file))) {
     std::fclose(file);
-    error = Printable(path) + ": " + ScriptLines::kTooLarge;
+    error = Printable(path) + ": " + Tr(ScriptLines::kTooLarge);
     return false;
   }
   FileBytes bytes(file);
@@ -299,7 +300,7 @@ bool LoadScript(const std::string& path, std::vector<Command>& commands, std::st
   const bool good = ReadScript(bytes, commands, reason);
   std::fclose(file);
   if (bytes.error_ != 0) {  // a directory opens, then fails to read
-    error = "cannot read " + Printable(path) + ": " + std::strerror(bytes.error_);
+    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(bytes.error_)});
   } else if (!good) {
     error = Printable(path) + ": " + reason;
   } else {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/i18n.h"
+
 namespace pukonbo {
 
 // One line of a script, read.
@@ -60,7 +62,7 @@ class ByteSource {
 // endless device, a huge file, a pipe that never ends a line.
 class ScriptLines {
  public:
-  static constexpr char kTooLarge[] = "not a replay: it is larger than 16 MB";
+  static constexpr char kTooLarge[] = N_("not a replay: it is larger than 16 MB");
   // More than the longest line with a byte-order mark before it and a CR
   // after it: no reader takes a line cut to this.
   static constexpr std::size_t kCutLength = kLongestLine + 3 + 1 + 1;

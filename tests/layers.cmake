@@ -4,7 +4,8 @@
 #
 #   scene/              nothing above it
 #   platform/*.h, .cpp  the seam: scene/ only
-#   game/               the seam and scene/
+#   game/               the seam and scene/, never platform/i18n.h: the game's
+#                       own texts are the same in every language
 #   platform/file/      a recording's file on disk: nothing of the game's
 #   replay/             game/, the seam, scene/, platform/file/: no platform folder
 #   platform/headless/, platform/sdl/, platform/web/: replay/ and below,
@@ -17,7 +18,7 @@ set(platforms "platform/headless/|platform/sdl/|platform/web/")
 set(rules
   "scene|scene/*|game/|platform/|replay/"
   "seam|platform/*|game/|replay/|platform/file/|${platforms}"
-  "game|game/*|replay/|platform/file/|${platforms}"
+  "game|game/*|replay/|platform/file/|platform/i18n[.]h|platform/catalogue[.]h|${platforms}"
   "file|platform/file/*|scene/|game/|replay/|platform/[^/]+[.]h|${platforms}"
   "replay|replay/*|${platforms}"
   "headless|platform/headless/*|platform/sdl/|platform/web/"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/headless/replay_tool.h"
+#include "platform/i18n.h"
 #include "replay/script.h"
 #include "replay/text.h"
 
@@ -27,25 +28,27 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   if (argc > 2) {
-    std::cerr << "usage: pukonbo-replay [SCRIPT]\n";
+    std::cerr << pukonbo::Tr("usage: pukonbo-replay [SCRIPT]") << "\n";
     return 2;
   }
   // A script file is read as standard input is, by the same path.
   const bool file = argc == 2 && std::strcmp(argv[1], "-") != 0;
-  const std::string name = file ? pukonbo::Printable(argv[1]) : "standard input";
+  const std::string name = file ? pukonbo::Printable(argv[1]) : pukonbo::Tr("standard input");
   if (file && !std::freopen(argv[1], "rb", stdin)) {
-    std::cerr << "pukonbo-replay: cannot read " << name << ": " << std::strerror(errno) << "\n";
+    std::cerr << "pukonbo-replay: "
+              << pukonbo::Tr("cannot read %s: %s", {name, std::strerror(errno)}) << "\n";
     return 2;
   }
   std::ios::sync_with_stdio(false);
   // A script larger than any game is refused before anything is played.
   if (pukonbo::LargerThanAScript(fileno(stdin))) {
-    std::cerr << "pukonbo-replay: " << name << ": " << pukonbo::ScriptLines::kTooLarge << "\n";
+    std::cerr << "pukonbo-replay: " << name << ": " << pukonbo::Tr(pukonbo::ScriptLines::kTooLarge)
+              << "\n";
     return 2;
   }
   const int status = pukonbo::RunReplay(std::cin, std::cout, std::cerr);
   if (std::cin.bad()) {  // a directory opens, then fails on the first read
-    std::cerr << "pukonbo-replay: cannot read " << name << "\n";
+    std::cerr << "pukonbo-replay: " << pukonbo::Tr("cannot read %s", {name}) << "\n";
     return 2;
   }
   return status;

@@ -8,6 +8,7 @@
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
+#include "platform/i18n.h"
 #include "replay/player.h"
 #include "replay/script.h"
 #include "replay/state_line.h"
@@ -100,14 +101,16 @@ int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
   }
   out.flush();
   if (lines.TooLarge() && !tool.Failed()) {
-    err << "pukonbo-replay: " << ScriptLines::kTooLarge << "\n";
+    err << "pukonbo-replay: " << Tr(ScriptLines::kTooLarge) << "\n";
     return 2;
   }
   if (tool.Failed()) {
     // A full disk or a closed pipe: the output is incomplete, and says so.
     const int error = errno;
-    err << "pukonbo-replay: cannot write the output" << (error ? ": " : "")
-        << (error ? std::strerror(error) : "") << "\n";
+    err << "pukonbo-replay: "
+        << (error ? Tr("cannot write the output: %s", {std::strerror(error)})
+                  : Tr("cannot write the output"))
+        << "\n";
     return 1;
   }
   return 0;

@@ -1,0 +1,75 @@
+# Our words in other languages, from po/ (gettext's tools, Debian's gettext):
+#   pukonbo_catalogue_table(OUTPUT.cpp LANGUAGES...)  the programs' table
+#   pukonbo_page_catalogue(OUTPUT.json LANGUAGE)      one language for the page
+#   the target `pot`: po/pukonbo.pot extracted again, and po/*.po merged with it
+find_program(MSGFMT msgfmt REQUIRED)
+find_program(MSGCAT msgcat REQUIRED)
+find_program(MSGMERGE msgmerge REQUIRED)
+find_program(XGETTEXT xgettext REQUIRED)
+
+set(PUKONBO_PO ${CMAKE_SOURCE_DIR}/po)
+file(STRINGS ${PUKONBO_PO}/LINGUAS PUKONBO_LANGUAGES REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUKONBO_PO}/LINGUAS)
+
+# The string table of po/LANG.po, after msgfmt has checked it (its %s
+# against the English ones among the rest): LANG.strings in the build's po/.
+function(pukonbo_strings language out)
+  set(dir ${CMAKE_BINARY_DIR}/po)
+  set(po ${PUKONBO_PO}/${language}.po)
+  add_custom_command(
+    OUTPUT ${dir}/${language}.strings
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${MSGFMT} --check -o ${dir}/${language}.checked.mo ${po}
+    COMMAND ${MSGCAT} --stringtable-output -o ${dir}/${language}.strings ${po}
+    DEPENDS ${po}
+    COMMENT "Checking po/${language}.po"
+    VERBATIM)
+  set(${out} ${dir}/${language}.strings PARENT_SCOPE)
+endfunction()
+
+function(pukonbo_catalogue_table output)
+  set(tables "")
+  foreach(language IN LISTS ARGN)
+    pukonbo_strings(${language} table)
+    list(APPEND tables ${table})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DFORMAT=cpp -DOUTPUT=${output} "-DLANGUAGES=${ARGN}"
+            "-DTABLES=${tables}" -P ${CMAKE_SOURCE_DIR}/cmake/catalogue.cmake
+    DEPENDS ${tables} ${CMAKE_SOURCE_DIR}/cmake/catalogue.cmake
+    COMMENT "Building the catalogues in: ${ARGN}"
+    VERBATIM)
+endfunction()
+
+# For the page: {"English": "translated", ...}, the messages of one language
+# that have a translation.
+function(pukonbo_page_catalogue output language)
+  pukonbo_strings(${language} table)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DFORMAT=json -DOUTPUT=${output} -DLANGUAGES=${language}
+            -DTABLES=${table} -P ${CMAKE_SOURCE_DIR}/cmake/catalogue.cmake
+    DEPENDS ${table} ${CMAKE_SOURCE_DIR}/cmake/catalogue.cmake
+    COMMENT "Building the page's catalogue: ${language}"
+    VERBATIM)
+endfunction()
+
+# po/pukonbo.pot from the sources named in po/POTFILES, and every po/LANG.po
+# brought up to date with it (new messages untranslated, changed ones fuzzy).
+file(STRINGS ${PUKONBO_PO}/POTFILES pukonbo_potfiles REGEX "^[^#]")
+set(pukonbo_merge "")
+foreach(language IN LISTS PUKONBO_LANGUAGES)
+  list(APPEND pukonbo_merge COMMAND ${MSGMERGE} --quiet --update --backup=none --no-wrap
+       ${PUKONBO_PO}/${language}.po ${PUKONBO_PO}/pukonbo.pot)
+endforeach()
+add_custom_target(pot
+  COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=Tr:1 --keyword=N_
+          --flag=Tr:1:c-format --add-comments=TRANSLATORS: --no-wrap --sort-by-file
+          --package-name=pukonbo --package-version=${PROJECT_VERSION}
+          --msgid-bugs-address=${PROJECT_HOMEPAGE_URL}/issues
+          --files-from=${PUKONBO_PO}/POTFILES -o ${PUKONBO_PO}/pukonbo.pot
+  ${pukonbo_merge}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Extracting po/pukonbo.pot and merging po/*.po"
+  VERBATIM)
