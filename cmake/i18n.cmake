@@ -1,11 +1,13 @@
 # Our words in other languages, from po/ (gettext's tools, Debian's gettext):
 #   pukonbo_catalogue_table(OUTPUT.cpp LANGUAGES...)  the programs' table
 #   pukonbo_page_catalogue(OUTPUT.json LANGUAGE)      one language for the page
-#   the target `pot`: po/pukonbo.pot extracted again, and po/*.po merged with it
+#   the target `pot`: po/pukonbo.pot extracted again, and po/*.po merged with
+#   it; the same for the manual pages' po/man/ (po4a)
 find_program(MSGFMT msgfmt REQUIRED)
 find_program(MSGCAT msgcat REQUIRED)
 find_program(MSGMERGE msgmerge REQUIRED)
 find_program(XGETTEXT xgettext REQUIRED)
+find_program(PO4A po4a REQUIRED)
 
 set(PUKONBO_PO ${CMAKE_SOURCE_DIR}/po)
 file(STRINGS ${PUKONBO_PO}/LINGUAS PUKONBO_LANGUAGES REGEX "^[^#]")
@@ -64,12 +66,14 @@ foreach(language IN LISTS PUKONBO_LANGUAGES)
        ${PUKONBO_PO}/${language}.po ${PUKONBO_PO}/pukonbo.pot)
 endforeach()
 add_custom_target(pot
-  COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=Tr:1 --keyword=N_
+  COMMAND ${XGETTEXT} --from-code=UTF-8 --keyword=Tr:1 --keyword=N_
           --flag=Tr:1:c-format --add-comments=TRANSLATORS: --no-wrap --sort-by-file
           --package-name=pukonbo --package-version=${PROJECT_VERSION}
           --msgid-bugs-address=${PROJECT_HOMEPAGE_URL}/issues
           --files-from=${PUKONBO_PO}/POTFILES -o ${PUKONBO_PO}/pukonbo.pot
   ${pukonbo_merge}
+  COMMAND ${PO4A} --no-translations --package-name=pukonbo --package-version=${PROJECT_VERSION}
+          ${PUKONBO_PO}/man/po4a.cfg
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Extracting po/pukonbo.pot and merging po/*.po"
   VERBATIM)

@@ -7,7 +7,8 @@
 - the errors of both programs are Japanese there too;
 - the game's own texts do not change: every golden replay gives the same
   state lines (their "SCORE", "GAME OVER") under Japanese as expected;
-- every message in the sources has its Japanese in po/ja.po.
+- every message in the sources has its Japanese in po/ja.po, and every
+  paragraph of the manual pages in po/man/ja.po.
 
     l10n_test.py PUKONBO PUKONBO-REPLAY
 """
@@ -117,7 +118,7 @@ for script in scripts:
 # Every message of the sources is in po/ja.po, translated and not fuzzy.
 with tempfile.TemporaryDirectory() as tmp:
     pot = os.path.join(tmp, "now.pot")
-    subprocess.run(["xgettext", "--from-code=UTF-8", "--language=C++", "--keyword=Tr:1",
+    subprocess.run(["xgettext", "--from-code=UTF-8", "--keyword=Tr:1",
                     "--keyword=N_", "--files-from=po/POTFILES", "-o", pot], cwd=ROOT, check=True)
     merged = os.path.join(tmp, "ja.po")
     subprocess.run(["msgmerge", "--quiet", "--no-fuzzy-matching", "-o", merged,
@@ -125,6 +126,22 @@ with tempfile.TemporaryDirectory() as tmp:
     stats = subprocess.run(["msgfmt", "--statistics", "-o", "/dev/null", merged],
                            capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
     check(f"po/ja.po lacks messages of the sources ({stats.stderr.strip()}): "
+          "build the target pot and translate them", "untranslated" not in stats.stderr
+          and "fuzzy" not in stats.stderr)
+
+# Every paragraph of the manual pages is in po/man/ja.po, translated and not fuzzy.
+with tempfile.TemporaryDirectory() as tmp:
+    merged = os.path.join(tmp, "ja.po")
+    with open(os.path.join(ROOT, "po", "man", "ja.po"), "rb") as f, open(merged, "wb") as g:
+        g.write(f.read())
+    subprocess.run(["po4a-updatepo", "-f", "man", "-M", "UTF-8",
+                    "-m", os.path.join(ROOT, "packaging", "pukonbo.6"),
+                    "-m", os.path.join(ROOT, "packaging", "pukonbo-replay.6"),
+                    "--msgmerge-opt=--no-fuzzy-matching", "-p", merged],
+                   check=True, capture_output=True)
+    stats = subprocess.run(["msgfmt", "--statistics", "-o", "/dev/null", merged],
+                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
+    check(f"po/man/ja.po lacks paragraphs of the manual pages ({stats.stderr.strip()}): "
           "build the target pot and translate them", "untranslated" not in stats.stderr
           and "fuzzy" not in stats.stderr)
 
