@@ -13,26 +13,26 @@ set(PUKONBO_PO ${CMAKE_SOURCE_DIR}/po)
 file(STRINGS ${PUKONBO_PO}/LINGUAS PUKONBO_LANGUAGES REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUKONBO_PO}/LINGUAS)
 
-# The string table of po/LANG.po, after msgfmt has checked it (its %s
-# against the English ones among the rest): LANG.strings in the build's po/.
-function(pukonbo_strings language out)
-  set(dir ${CMAKE_BINARY_DIR}/po)
+# The string table of po/LANG.po into file, after msgfmt has checked it (its
+# %s against the English ones among the rest).
+function(pukonbo_strings language file)
   set(po ${PUKONBO_PO}/${language}.po)
+  get_filename_component(dir ${file} DIRECTORY)
   add_custom_command(
-    OUTPUT ${dir}/${language}.strings
+    OUTPUT ${file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${MSGFMT} --check -o ${dir}/${language}.checked.mo ${po}
-    COMMAND ${MSGCAT} --stringtable-output -o ${dir}/${language}.strings ${po}
+    COMMAND ${MSGFMT} --check -o ${file}.mo ${po}
+    COMMAND ${MSGCAT} --stringtable-output -o ${file} ${po}
     DEPENDS ${po}
     COMMENT "Checking po/${language}.po"
     VERBATIM)
-  set(${out} ${dir}/${language}.strings PARENT_SCOPE)
 endfunction()
 
 function(pukonbo_catalogue_table output)
   set(tables "")
   foreach(language IN LISTS ARGN)
-    pukonbo_strings(${language} table)
+    set(table ${output}.${language}.strings)
+    pukonbo_strings(${language} ${table})
     list(APPEND tables ${table})
   endforeach()
   add_custom_command(
@@ -44,10 +44,12 @@ function(pukonbo_catalogue_table output)
     VERBATIM)
 endfunction()
 
-# For the page: {"English": "translated", ...}, the messages of one language
-# that have a translation.
+# For the page: one JSON object, {"English": "translated", ...}, of the
+# messages of one language that have a translation (msgids exactly as in
+# the sources, UTF-8, no header entry).
 function(pukonbo_page_catalogue output language)
-  pukonbo_strings(${language} table)
+  set(table ${output}.strings)
+  pukonbo_strings(${language} ${table})
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DFORMAT=json -DOUTPUT=${output} -DLANGUAGES=${language}
