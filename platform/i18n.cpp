@@ -1,6 +1,6 @@
 // The lookup of our words in the catalogues built in, and the choice of the
-// player's language; the one OS call (Windows' interface language) is here
-// too, being three lines.
+// player's language: gettext's variables, Windows' interface language (a
+// few lines, so here), and none yet in the page.
 #include "platform/i18n.h"
 
 #include <algorithm>
@@ -64,6 +64,11 @@ std::string_view LanguageFor(const char* language, const char* lc_all, const cha
 namespace {
 
 const Catalogue* FromEnvironment() {
+#ifdef __EMSCRIPTEN__
+  // The page will choose from navigator.languages itself; until then its
+  // words are English, and it carries no environment for them.
+  return nullptr;
+#else
   const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   const char* values[4];
   bool any = false;
@@ -79,6 +84,7 @@ const Catalogue* FromEnvironment() {
   (void)any;
 #endif
   return language.empty() ? nullptr : Find(language);
+#endif
 }
 
 // Chosen on the first lookup, by whichever thread comes first (a lost
