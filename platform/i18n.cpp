@@ -89,16 +89,12 @@ const Catalogue* FromEnvironment() {
 
 // Chosen on the first lookup, by whichever thread comes first (a lost
 // display is reported from a thread of its own).
-const Catalogue*& Chosen() {
-  static const Catalogue* chosen = FromEnvironment();
+const Catalogue* Chosen() {
+  static const Catalogue* const chosen = FromEnvironment();
   return chosen;
 }
 
 }  // namespace
-
-void ChooseLanguage() { Chosen() = FromEnvironment(); }
-
-std::string_view ChosenLanguage() { return Chosen() ? Chosen()->language : ""; }
 
 const char* Tr(const char* english) {
   const Catalogue* chosen = Chosen();

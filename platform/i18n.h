@@ -28,15 +28,10 @@ std::string Tr(const char* english, std::initializer_list<std::string_view> args
 // LANGUAGE (a list, split on ':'), LC_ALL, LC_MESSAGES and LANG that is set
 // names it, as gettext reads them; "C" or "POSIX" there means English, and
 // LANGUAGE is then ignored. Returns "" for English (also when none is set),
-// else a language with a catalogue ("ja").
+// else a language with a catalogue ("ja"). The programs ask it once, on
+// their first lookup; on Windows, with none of the variables set, it is
+// asked about the user's interface language.
 std::string_view LanguageFor(const char* language, const char* lc_all, const char* lc_messages,
                              const char* lang);
-
-// Chooses the catalogue once more from the environment (the OS's interface
-// language where none of the variables is set, on Windows). Called once by
-// itself on the first lookup; tests call it after changing the variables.
-void ChooseLanguage();
-// The language chosen: "" for English.
-std::string_view ChosenLanguage();
 
 }  // namespace pukonbo
