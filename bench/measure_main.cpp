@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "bench/measured_game.h"
-#include "platform/sdl/gamepad.h"
+#include "bench/virtual_pad.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
 
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pukonbo-measure [--pad]\n");
     return 2;
   }
+  pukonbo::Options options;
   std::string error;
-  auto platform = pukonbo::SdlPlatform::Open(error);
+  auto platform = pukonbo::SdlPlatform::Open(options, error);
   if (!platform) {
     pukonbo::os::ReportFatal(error);
     return 1;

@@ -11,8 +11,8 @@
 # ratios pair by pair, the key-to-screen latency on X11 of the game, the
 # game with a pad and their floor, a bare SDL2 program that draws on the key
 # (60 fresh starts of each, 10 when short), then ns per tick (Google
-# Benchmark) and instructions per tick (callgrind). It asserts nothing about
-# speed: the machine may be shared.
+# Benchmark), a 16 MB script's memory held whole, and instructions per tick
+# (callgrind). It asserts nothing about speed: the machine may be shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +37,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" --target pukonbo-measure pukonbo-floor pukonbo-key-floor pukonbo-tick-bench \
-  pukonbo-replay \
+  pukonbo-replay pukonbo-viewer-bench pukonbo-script-memory \
   >/dev/null
 # The key-to-screen helper needs the X11 part (-DPUKONBO_X11=ON); without it
 # that figure is left out.
@@ -212,6 +212,12 @@ bench_time=0.5
   --benchmark_format=console --benchmark_counters_tabular=false 2>/dev/null |
   awk '/^BM_Timer1_Timer/ { printf "Timer1_Timer on a platform that records nothing: %s ns per tick (%s ticks timed)\n", $2, $6 }'
 
+# A 16 MB script held whole (--play, the page): the most the reader holds.
+echo
+echo "memory of a 16 MB script held whole (goal: at most 64 MB):"
+"$build/bench/pukonbo-script-memory"
+echo
+
 # Instructions per tick: callgrind counts only inside Timer1_Timer (and the
 # recorder's Tick when recording), calls they make included, and the count
 # is divided by the ticks run.
@@ -248,3 +254,8 @@ laps=$((ticks / 32))
 read -r total printed < <(instructions 'HeadlessPlatform::Print' "$build/pukonbo-replay" "$work/walk.replay" | xargs)
 echo "instructions per tick, replay of $((4 + 32 * laps)) ticks on the headless platform:" \
   "$((total / (4 + 32 * laps)))"
+
+# --- Seeking in a 30-minute replay ---------------------------------------------
+echo
+"$build/bench/pukonbo-viewer-bench" --benchmark_min_time="$bench_time" \
+  --benchmark_format=console 2>/dev/null | grep -E '^(viewer|  |BM_)'

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "game/form1.h"
+#include "platform/file/recorder.h"
 #include "platform/random.h"
-#include "replay/record.h"
 
 namespace pukonbo {
 namespace {

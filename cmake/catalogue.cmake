@@ -1,18 +1,18 @@
 # Writes the translations of po/*.po as a table the programs or the page
-# read, from msgcat's string-table form of each catalogue (one line to a
+# read, from msgattrib's string-table form of each catalogue (one line to a
 # message, `"english" = "translated";`, escaped as in C and JSON alike).
 # Messages left untranslated or fuzzy are left out: the English stands.
 #   cmake -DFORMAT=cpp|json -DOUTPUT=file "-DLANGUAGES=ja;..." "-DTABLES=ja.strings;..." -P catalogue.cmake
 cmake_minimum_required(VERSION 3.20)
 
 set(string_re "\"((\\\\.|[^\"\\\\])*)\"")
-# msgcat writes only these escapes: C and JSON read each the same way.
+# msgattrib writes only these escapes: C and JSON read each the same way.
 set(escape_re "\\\\[^\"\\\\bfnrt]")
 
 set(catalogues "")
 set(index "")
 foreach(language table IN ZIP_LISTS LANGUAGES TABLES)
-  # msgcat starts the table with a byte-order mark.
+  # msgattrib starts the table with a byte-order mark.
   file(READ "${table}" mark LIMIT 3 HEX)
   set(skip 0)
   if(mark STREQUAL "efbbbf")

@@ -4,7 +4,7 @@
 #   the target `pot`: po/pukonbo.pot extracted again, and po/*.po merged with
 #   it; the same for the manual pages' po/man/ (po4a)
 find_program(MSGFMT msgfmt REQUIRED)
-find_program(MSGCAT msgcat REQUIRED)
+find_program(MSGATTRIB msgattrib REQUIRED)
 find_program(MSGMERGE msgmerge REQUIRED)
 find_program(XGETTEXT xgettext REQUIRED)
 find_program(PO4A po4a REQUIRED)
@@ -14,7 +14,8 @@ file(STRINGS ${PUKONBO_PO}/LINGUAS PUKONBO_LANGUAGES REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUKONBO_PO}/LINGUAS)
 
 # The string table of po/LANG.po into file, after msgfmt has checked it (its
-# %s against the English ones among the rest).
+# %s against the English ones among the rest); messages no longer in the
+# sources (msgmerge keeps them, as #~) are left out.
 function(pukonbo_strings language file)
   set(po ${PUKONBO_PO}/${language}.po)
   get_filename_component(dir ${file} DIRECTORY)
@@ -22,7 +23,7 @@ function(pukonbo_strings language file)
     OUTPUT ${file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${MSGFMT} --check -o ${file}.mo ${po}
-    COMMAND ${MSGCAT} --stringtable-output -o ${file} ${po}
+    COMMAND ${MSGATTRIB} --no-obsolete --stringtable-output -o ${file} ${po}
     DEPENDS ${po}
     COMMENT "Checking po/${language}.po"
     VERBATIM)

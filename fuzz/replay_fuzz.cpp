@@ -1,6 +1,8 @@
-// Fuzzes the replay script reader: whatever the bytes, RunReplay gives
-// either its output (status 0) or one "line N: ..." error (status 2), never
-// a crash, a hang or memory without bound. Anything else aborts, which the
+// Fuzzes the one script reader (ScriptInput), as pukonbo-replay streams it
+// and as --play and the page hold a script whole (ReadScript): whatever the
+// bytes, RunReplay gives either its output (status 0) or one "line N: ..."
+// or binary-data error (status 2) that ReadScript gives too; never a
+// crash, a hang or memory without bound. Anything else aborts, which the
 // fuzzer reports.
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "platform/headless/replay_tool.h"
+#include "tests/script_text.h"
 
 namespace {
 
@@ -100,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string script(reinterpret_cast<const char*>(data), size);
   if (TicksAskedFor(script) > kMaxTicks) return 0;
 
-  std::istringstream in(script);
+  pukonbo::TextSource in(script);
   LineCheck out_lines;
   std::ostream out(&out_lines);
   std::ostringstream err;
@@ -112,7 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!message.empty()) Fail("status 0 with an error", message);
     return 0;
   }
+  // The reader holding the script whole (--play, the page) refuses it in the
+  // same words. (A script the tool plays may still be refused whole: after
+  // its game is over, or without a tick.)
+  pukonbo::Script held;
+  std::string held_error;
+  pukonbo::ReadText(script, held, held_error);
   if (status != 2) Fail("a status that is neither 0 nor 2", std::to_string(status));
+  const std::string named = message.rfind("line ", 0) == 0 ? "" : "pukonbo-replay: ";
+  if (message != named + held_error + "\n") Fail("ReadScript refuses it otherwise", held_error);
+  if (message == "pukonbo-replay: not a replay: it holds binary data\n") return 0;
   // One line: "line N: reason", N a line of the script.
   const std::size_t colon = message.find(": ");
   if (message.rfind("line ", 0) != 0 || colon == std::string::npos || colon + 2 >= message.size() ||

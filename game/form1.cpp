@@ -160,7 +160,7 @@ void Form1::Form_KeyDown(int KeyCode, int Shift) {
 
   // Arrows: the pose turns on every press; the step changes only near a road
   // that runs the new way, after snapping onto it.
-  if (KeyCode == 38) {
+  if (KeyCode == kKeyUp) {
     Show(zumika(0), zumika(4));
     if ((ZumikaX + 16) % 64 < 33) {
       ZumikaX = (ZumikaX + 16) / 64 * 64;
@@ -168,7 +168,7 @@ void Form1::Form_KeyDown(int KeyCode, int Shift) {
       ZumikaDY = -8;
     }
   }
-  if (KeyCode == 40) {
+  if (KeyCode == kKeyDown) {
     Show(zumika(0), zumika(3));
     if ((ZumikaX + 16) % 64 < 33) {
       ZumikaX = (ZumikaX + 16) / 64 * 64;
@@ -176,7 +176,7 @@ void Form1::Form_KeyDown(int KeyCode, int Shift) {
       ZumikaDY = 8;
     }
   }
-  if (KeyCode == 37) {
+  if (KeyCode == kKeyLeft) {
     Show(zumika(0), zumika(2));
     if ((ZumikaY + 16) % 64 < 33) {
       ZumikaY = (ZumikaY + 16) / 64 * 64;
@@ -184,7 +184,7 @@ void Form1::Form_KeyDown(int KeyCode, int Shift) {
       ZumikaDY = 0;
     }
   }
-  if (KeyCode == 39) {
+  if (KeyCode == kKeyRight) {
     Show(zumika(0), zumika(1));
     if ((ZumikaY + 16) % 64 < 33) {
       ZumikaY = (ZumikaY + 16) / 64 * 64;
@@ -194,7 +194,7 @@ void Form1::Form_KeyDown(int KeyCode, int Shift) {
   }
 
   // Banana: dropped one sprite ahead of the pose shown, on a road.
-  if (KeyCode == 90) {
+  if (KeyCode == kKeyZ) {
     if (Shows(zumika(0), zumika(2)) && ZumikaX > 30 && ZumikaY % 64 == 0) {
       BananaX = ZumikaX - 32;
       BananaY = ZumikaY;
@@ -216,7 +216,7 @@ void Form1::Form_KeyDown(int KeyCode, int Shift) {
 
 void Form1::Form_KeyUp(int KeyCode, int Shift) {
   (void)Shift;
-  if (KeyCode >= 37 && KeyCode <= 40) {
+  if (KeyCode >= kKeyLeft && KeyCode <= kKeyDown) {
     ZumikaDX = 0;
     ZumikaDY = 0;
   }

@@ -9,7 +9,20 @@
 
 namespace pukonbo {
 
-class Form1 final : public Form {
+// The game state: plain fields, read and written directly by the handlers,
+// which see them as Form1's own. One plain value, copied whole.
+struct Form1State {
+  int ZumikaX = 0, ZumikaY = 0, ZumikaDX = 0, ZumikaDY = 0;
+  int TerminalX = 0;
+  int BusX = 0, BusY = 0, BusDX = 0, BusDY = 0;
+  int FukumenX[2] = {}, FukumenY[2] = {}, FukumenDX[2] = {}, FukumenDY[2] = {};
+  int Slipped[2] = {};
+  int BananaX = 0, BananaY = 0;
+  int Score = 0;
+  friend bool operator==(const Form1State&, const Form1State&) = default;
+};
+
+class Form1 final : public Form, public Form1State {
  public:
   explicit Form1(Platform& platform) : P(platform) {}
 
@@ -22,14 +35,10 @@ class Form1 final : public Form {
   // Called once per tick; one call is one step of the whole game.
   void Timer1_Timer() override;
 
-  // The game state: plain fields, read and written directly by the handlers.
-  int ZumikaX = 0, ZumikaY = 0, ZumikaDX = 0, ZumikaDY = 0;
-  int TerminalX = 0;
-  int BusX = 0, BusY = 0, BusDX = 0, BusDY = 0;
-  int FukumenX[2] = {}, FukumenY[2] = {}, FukumenDX[2] = {}, FukumenDY[2] = {};
-  int Slipped[2] = {};
-  int BananaX = 0, BananaY = 0;
-  int Score = 0;
+  // The whole game state as one value: a viewer keeps copies to seek with.
+  using State = Form1State;
+  const State& state() const { return *this; }
+  void Restore(const State& state) { static_cast<State&>(*this) = state; }
 
  private:
   void BusStep();

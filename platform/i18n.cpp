@@ -4,6 +4,7 @@
 #include "platform/i18n.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,12 +90,16 @@ const Catalogue* FromEnvironment() {
 
 // Chosen on the first lookup, by whichever thread comes first (a lost
 // display is reported from a thread of its own).
+std::atomic<bool> english_only{false};
+
 const Catalogue* Chosen() {
   static const Catalogue* const chosen = FromEnvironment();
-  return chosen;
+  return english_only.load(std::memory_order_relaxed) ? nullptr : chosen;
 }
 
 }  // namespace
+
+void UseEnglish() { english_only.store(true, std::memory_order_relaxed); }
 
 const char* Tr(const char* english) {
   const Catalogue* chosen = Chosen();

@@ -24,6 +24,11 @@ const char* Tr(const char* english);
 // by the Nth (a translation may put them in another order).
 std::string Tr(const char* english, std::initializer_list<std::string_view> args);
 
+// Our words in English from now on, whatever the environment: for a
+// program whose words are read by other programs (the score server's
+// refusals, JSON for its clients).
+void UseEnglish();
+
 // The catalogue's language for the player's settings: the first of
 // LANGUAGE (a list, split on ':'), LC_ALL, LC_MESSAGES and LANG that is set
 // names it, as gettext reads them; "C" or "POSIX" there means English, and

@@ -12,6 +12,17 @@
 
 namespace pukonbo {
 
+// The timer's rate: the game moves a fixed step per tick, never by elapsed time.
+inline constexpr int kTicksPerSecond = 64;
+
+// The key codes Form_KeyDown and Form_KeyUp get, as the form run time numbers
+// them: the arrows, Z, and the other keys the fronts name. A letter is its
+// capital's code, a digit its character's; any other key is kNoKey.
+inline constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyZ = 90;
+inline constexpr int kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeySpace = 32,
+                     kKeyEscape = 27, kKeyShift = 16, kKeyControl = 17, kKeyAlt = 18;
+inline constexpr int kKeyA = 65, kKey0 = 48, kNoKey = 255;
+
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "platform/platform.h"
+
 namespace pukonbo {
 namespace {
 
-constexpr int kZ = 90;
 // The stick holds a direction past half its travel and lets go below three
 // eighths, so that a stick resting near the edge does not chatter: every
 // release stops the hero. Each axis counts by itself, so a diagonal holds two
@@ -35,14 +36,14 @@ void KeyRepeat::Changed(const HeldKeys& before, const HeldKeys& now, KeySink& ke
   // of the old arrow (which stops the hero) before it presses the new one
   // (which may turn him), as fingers on two keys would.
   for (int arrow = 0; arrow < 4; ++arrow) {
-    const int code = 37 + arrow;
+    const int code = kKeyLeft + arrow;
     if (!now.Holds(arrow) && before.Holds(arrow)) {
       keys.KeyUp(code);
       if (code_ == code) code_ = 0;  // a key's repeat ends with its release
     }
   }
   for (int arrow = 0; arrow < 4; ++arrow) {
-    const int code = 37 + arrow;
+    const int code = kKeyLeft + arrow;
     if (now.Holds(arrow) && !before.Holds(arrow)) {
       keys.KeyDown(code);
       code_ = code;
@@ -51,8 +52,8 @@ void KeyRepeat::Changed(const HeldKeys& before, const HeldKeys& now, KeySink& ke
   }
   // The banana does not repeat, and it leaves a held direction repeating, so
   // a drop on the way does not cost the next turn.
-  if (now.z && !before.z) keys.KeyDown(kZ);
-  if (!now.z && before.z) keys.KeyUp(kZ);
+  if (now.z && !before.z) keys.KeyDown(kKeyZ);
+  if (!now.z && before.z) keys.KeyUp(kKeyZ);
 }
 
 void KeyRepeat::ReleaseAll(HeldKeys& held, KeySink& keys) {

@@ -26,7 +26,7 @@ class KeySink {
 // What one pad, or the touch controls, holds: the four arrows (the D-pad and
 // the stick apart, so that letting go of one leaves the other) and Z.
 struct HeldKeys {
-  bool dpad[4] = {};   // left, up, right, down: codes 37..40
+  bool dpad[4] = {};   // left, up, right, down: kKeyLeft to kKeyDown
   bool stick[4] = {};  // the same, from the left stick
   bool z = false;
   bool Holds(int arrow) const { return dpad[arrow] || stick[arrow]; }

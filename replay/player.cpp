@@ -5,9 +5,8 @@ namespace pukonbo {
 Player::Progress Player::Step() {
   if (ended_) return Progress::kEnded;
   while (ticks_left_ == 0) {
-    if (script_.empty()) return Progress::kOut;
-    const Command c = std::move(script_.front());
-    script_.pop_front();
+    Command c;
+    if (!script_.Take(c)) return Progress::kOut;
     switch (c.kind) {
       case Command::Kind::kNothing:
         break;
@@ -40,7 +39,7 @@ Player::Progress Player::Step() {
   ++ticks_;
   if (listener_.Ended()) {
     ended_ = true;
-    script_.clear();
+    script_ = Script();
     return Progress::kEnded;
   }
   if (trace_) listener_.State();

@@ -6,8 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <vector>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "replay/draws.h"
@@ -30,11 +29,10 @@ class Player {
   Player(Form& form, DrawFeed& draws, Listener& listener)
       : form_(form), draws_(draws), listener_(listener) {}
 
-  // More of the script, played after what was added before.
-  void Add(Command command) { script_.push_back(std::move(command)); }
-  void Add(std::vector<Command> commands) {
-    for (Command& c : commands) script_.push_back(std::move(c));
-  }
+  // More of the script, played after what was added before: a command
+  // read from line (ScriptInput), or a whole script.
+  void Add(const Command& command, std::string_view line) { script_.Add(command, line); }
+  void Add(Script script) { script_.Append(std::move(script)); }
 
   enum class Progress {
     kTicked,  // one tick ran, and the game goes on
@@ -46,11 +44,26 @@ class Player {
   // Ticks run so far, the one that ended the game included.
   long long Ticks() const { return ticks_; }
 
+  // Where the player is, as a value: a viewer keeps these beside the game's
+  // state to seek with. Taken and restored only when every command added has
+  // been played (Step returned kOut, or ticked on a command added alone).
+  struct Position {
+    std::uint64_t ticks_left = 0;
+    long long ticks = 0;
+    bool trace = false, ended = false;
+  };
+  Position Where() const { return {ticks_left_, ticks_, trace_, ended_}; }
+  // Drops whatever was added and not yet played.
+  void Restore(const Position& at) {
+    script_ = Script();
+    ticks_left_ = at.ticks_left, ticks_ = at.ticks, trace_ = at.trace, ended_ = at.ended;
+  }
+
  private:
   Form& form_;
   DrawFeed& draws_;
   Listener& listener_;
-  std::deque<Command> script_;
+  Script script_;
   std::uint64_t ticks_left_ = 0;  // of the tick command being played
   long long ticks_ = 0;
   bool trace_ = false;

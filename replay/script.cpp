@@ -4,13 +4,10 @@
 #include "replay/script.h"
 
 #include <fast_float/fast_float.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/i18n.h"
@@ -156,6 +153,13 @@ bool ScriptReader::Read(std::string_view line, Command& command) {
         Tr("line %s: longer than %s bytes", {std::to_string(line_), std::to_string(kLongestLine)});
     return false;
   }
+  // A NUL is in no script: one rule, after the length, on every path (a
+  // line too long is refused as such first: /dev/zero).
+  if (line.find('\0') != std::string_view::npos) {
+    command = Command();
+    error_ = Tr(ScriptInput::kBinary);
+    return false;
+  }
   if (ReadCommand(line, command, reason)) return true;
   error_ = Tr("line %s: %s", {std::to_string(line_), reason});
   return false;
@@ -200,75 +204,84 @@ bool ScriptLines::Next(std::string_view& line) {
   }
 }
 
-bool LargerThanAScript(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-         static_cast<std::uintmax_t>(info.st_size) > kLargestScript;
+bool ScriptInput::Next(Command& command) {
+  std::string_view line;
+  while (error_.empty() && lines_.Next(line)) {
+    if (!reader_.Read(line, command)) {
+      error_ = reader_.Error();
+      return false;
+    }
+    if (command.kind == Command::Kind::kNothing) continue;
+    // From the command word on: past a byte-order mark and blanks.
+    line_ = line.substr(line.find_first_not_of(" \t", line.starts_with("\xef\xbb\xbf") ? 3 : 0));
+    return true;
+  }
+  if (lines_.TooLarge()) error_ = Tr(ScriptLines::kTooLarge);
+  return false;
 }
 
 namespace {
 
-class TextBytes final : public ByteSource {
- public:
-  explicit TextBytes(std::string_view text) : text_(text) {}
-  std::size_t Read(char* to, std::size_t n) override {
-    n = std::min(n, text_.size());
-    std::memcpy(to, text_.data(), n);
-    text_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view text_;
-};
-
-class FileBytes final : public ByteSource {
- public:
-  explicit FileBytes(std::FILE* file) : file_(file) {}
-  std::size_t Read(char* to, std::size_t n) override {
-    const std::size_t got = std::fread(to, 1, n, file_);
-    if (got < n && std::ferror(file_) && error_ == 0) error_ = errno;
-    return got;
-  }
-  int error_ = 0;
-
- private:
-  std::FILE* file_;
-};
+// A packed command: its kind in the low 4 bits, its shift in the next 3,
+// its number above them (a tick count of 2^31 a line for 2^24 lines fits).
+constexpr int kKindBits = 4, kShiftBits = 3, kNumberShift = kKindBits + kShiftBits;
 
 }  // namespace
 
-bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string& error) {
-  ScriptLines lines(source);
-  ScriptReader reader;
-  Command command;
-  std::string_view line;
-  bool ticks = false;
-  const std::size_t first = commands.size();
-  while (lines.Next(line)) {
-    // A NUL is in no script (a line too long is refused as such, first, as
-    // pukonbo-replay refuses it: /dev/zero).
-    if (line.size() <= kLongestLine && line.find('\0') != std::string_view::npos) {
-      error = Tr("not a replay: it holds binary data");
-      return false;
-    }
-    if (!reader.Read(line, command)) {
-      error = reader.Error();
-      return false;
-    }
-    ticks = ticks || command.kind == Command::Kind::kTick;
-    if (command.kind == Command::Kind::kNothing) continue;
+void Script::Add(const Command& command, std::string_view line) {
+  if (command.kind == Command::Kind::kNothing) return;
+  if (command.kind == Command::Kind::kTick && !packed_.empty() &&
+      static_cast<Command::Kind>(packed_.back() & 15) == Command::Kind::kTick) {
     // Ticks in a row are held as one count: a script of 16 MB of bare
     // "tick" lines is then one command, not three million.
-    if (command.kind == Command::Kind::kTick && commands.size() > first &&
-        commands.back().kind == Command::Kind::kTick) {
-      commands.back().number += command.number;  // at most 2^31 a line, 2^24 lines
-      continue;
-    }
-    commands.push_back(std::move(command));
+    packed_.back() += command.number << kNumberShift;
+    return;
   }
-  if (lines.TooLarge()) {
-    error = Tr(ScriptLines::kTooLarge);
+  if (command.kind == Command::Kind::kDraws) {
+    draws_.insert(draws_.end(), line.begin(), line.end());
+    draws_.push_back('\n');
+  }
+  packed_.push_back(static_cast<std::uint64_t>(command.kind) |
+                    static_cast<std::uint64_t>(command.shift) << kKindBits |
+                    command.number << kNumberShift);
+}
+
+void Script::Append(Script&& more) {
+  packed_.insert(packed_.end(), more.packed_.begin(), more.packed_.end());
+  draws_.insert(draws_.end(), more.draws_.begin(), more.draws_.end());
+  more = Script();
+}
+
+bool Script::Take(Command& command, std::string* line_out) {
+  if (packed_.empty()) return false;
+  const std::uint64_t packed = packed_.front();
+  packed_.pop_front();
+  command = Command();
+  command.kind = static_cast<Command::Kind>(packed & 15);
+  if (command.kind == Command::Kind::kDraws) {
+    const auto end = std::find(draws_.begin(), draws_.end(), '\n');
+    const std::string line(draws_.begin(), end);
+    draws_.erase(draws_.begin(), end + 1);
+    std::string ignored;  // it was read once already
+    ReadCommand(line, command, ignored);
+    if (line_out) *line_out = line;
+    return true;
+  }
+  command.shift = static_cast<int>(packed >> kKindBits & 7);
+  command.number = packed >> kNumberShift;
+  return true;
+}
+
+bool ReadScript(ByteSource& source, Script& script, std::string& error) {
+  ScriptInput input(source);
+  Command command;
+  bool ticks = false;
+  while (input.Next(command)) {
+    ticks = ticks || command.kind == Command::Kind::kTick;
+    script.Add(command, input.Line());
+  }
+  if (!input.Error().empty()) {
+    error = input.Error();
     return false;
   }
   if (!ticks) {
@@ -276,38 +289,6 @@ bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string&
     return false;
   }
   return true;
-}
-
-bool ReadScript(std::string_view text, std::vector<Command>& commands, std::string& error) {
-  TextBytes bytes(text);
-  return ReadScript(bytes, commands, error);
-}
-
-bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(errno)});
-    return false;
-  }
-  // Refused before anything is read, as the page refuses it.
-  if (LargerThanAScript(fileno(file))) {
-    std::fclose(file);
-    error = Printable(path) + ": " + Tr(ScriptLines::kTooLarge);
-    return false;
-  }
-  FileBytes bytes(file);
-  std::string reason;
-  const bool good = ReadScript(bytes, commands, reason);
-  std::fclose(file);
-  if (bytes.error_ != 0) {  // a directory opens, then fails to read
-    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(bytes.error_)});
-  } else if (!good) {
-    error = Printable(path) + ": " + reason;
-  } else {
-    return true;
-  }
-  commands.clear();
-  return false;
 }
 
 }  // namespace pukonbo

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,9 @@ class ScriptReader {
  public:
   // Reads the next line, without its LF: true, or false with Error() set. A
   // byte-order mark before the first line is skipped; a line longer than
-  // kLongestLine (counted without the mark and a CR at its end) is bad.
+  // kLongestLine (counted without the mark and a CR at its end) is bad, and
+  // within that length a line with a NUL anywhere in it is not a script's
+  // (Error() is then ScriptInput::kBinary, without a line number).
   bool Read(std::string_view line, Command& command);
   // "line N: reason" for the last bad line.
   const std::string& Error() const { return error_; }
@@ -56,6 +59,22 @@ class ByteSource {
   // Up to n bytes into to, at least one unless the bytes have run out: how
   // many, 0 at the end (or when reading failed, which the source keeps).
   virtual std::size_t Read(char* to, std::size_t n) = 0;
+};
+
+// Bytes held in memory (by the caller) as a source: a script that came
+// whole, in a request to the score server or inside a link.
+class TextBytes final : public ByteSource {
+ public:
+  explicit TextBytes(std::string_view text) : text_(text) {}
+  std::size_t Read(char* to, std::size_t n) override {
+    n = n < text_.size() ? n : text_.size();
+    text_.copy(to, n);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
 };
 
 // A script's lines as they come, in bounded memory whatever the source: an
@@ -83,22 +102,55 @@ class ScriptLines {
   bool at_end_ = false, stopped_ = false, too_large_ = false;
 };
 
-// True when the open file fd is a regular file larger than kLargestScript:
-// such a file is refused before anything is read.
-bool LargerThanAScript(int fd);
+// The one reader of a script, for every reader (the replay tool as the
+// lines come, the window's --play, the page, the fuzzer): its commands one
+// by one, blank lines and comments passed over, with one set of refusals and
+// words: "line N: reason", ScriptLines::kTooLarge, and "not a replay: it
+// holds binary data" (a line with a NUL byte: a picture, a text saved as
+// UTF-16).
+class ScriptInput {
+ public:
+  static constexpr char kBinary[] = N_("not a replay: it holds binary data");
+  explicit ScriptInput(ByteSource& source) : lines_(source) {}
+  // The next command: true; false at the end (Error() empty) or at the
+  // first bad line or byte past 16 MB (Error() says why; nothing more is read).
+  bool Next(Command& command);
+  // The line the last command was read from, from its command word on:
+  // valid until the next call.
+  std::string_view Line() const { return line_; }
+  const std::string& Error() const { return error_; }
 
-// A whole script to play, read from source and added to commands (comments
-// and blank lines left out, ticks in a row held as one "tick N"): true, or
-// false and the reason: "line N: reason",
-// ScriptLines::kTooLarge, "not a replay: it holds binary data" (a line with
-// a NUL byte: a picture, a text saved as UTF-16) or "not a replay: it has no
-// tick to play". The window's --play and the page read a replay by this one
+ private:
+  ScriptLines lines_;
+  ScriptReader reader_;
+  std::string_view line_;
+  std::string error_;
+};
+
+// A whole script, held compactly: eight bytes a command, ticks in a row as
+// one count, and a draws line as its text, read again when it is taken (a
+// 16 MB script of them holds no more than its 16 MB). Commands are taken
+// from the front, in order.
+class Script {
+ public:
+  // Adds command, read from line (ScriptInput::Line()).
+  void Add(const Command& command, std::string_view line);
+  // Adds the whole of more after what is held.
+  void Append(Script&& more);
+  bool Empty() const { return packed_.empty(); }
+  // Takes the first command out: false when none is left. A draws line's
+  // text goes to line when asked for, for a holder that adds it again.
+  bool Take(Command& command, std::string* line = nullptr);
+
+ private:
+  std::deque<std::uint64_t> packed_;  // kind, shift and number
+  std::deque<char> draws_;            // the draws lines, each ending in LF
+};
+
+// A whole script to play, read from source through ScriptInput into script:
+// true, or false and ScriptInput's reason, or "not a replay: it has no tick
+// to play". The window's --play and the page read a replay by this one
 // path, so they open and refuse the same files in the same words.
-bool ReadScript(ByteSource& source, std::vector<Command>& commands, std::string& error);
-// The same from a script held in memory.
-bool ReadScript(std::string_view text, std::vector<Command>& commands, std::string& error);
-// The same from the file at path: false and "cannot read PATH: reason" or
-// "PATH: " and the reason.
-bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error);
+bool ReadScript(ByteSource& source, Script& script, std::string& error);
 
 }  // namespace pukonbo

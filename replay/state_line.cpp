@@ -130,10 +130,10 @@ void WriteStateLine(const StateView& v, std::string& line) {
   const Sprite shown[] = {zumika(0), terminal, bus(0), fukumen(0), fukumen(1), banana};
   for (Sprite s : shown) {
     if (s != shown[0]) l << ',';
-    const auto at = v.sprites.Where(s);
+    const Placed& at = v.sprites.Where(s);
     l.String(Info(s).name);
     l << ":{\"x\":" << at.x << ",\"y\":" << at.y << ",\"picture\":";
-    l.PictureName(v.sprites.PictureOf(s));
+    l.PictureName(at.picture);
     l << '}';
   }
   l << "},\"kabe\":[";

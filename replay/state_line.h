@@ -6,25 +6,14 @@
 #include <string_view>
 
 #include "game/form1.h"
-#include "scene/sprites.h"
+#include "scene/placements.h"
 
 namespace pukonbo {
-
-// Where the platform shows each sprite now, and which picture.
-class SpriteView {
- public:
-  struct Placement {
-    int x, y;
-  };
-  virtual ~SpriteView() = default;
-  virtual Placement Where(Sprite s) const = 0;
-  virtual Picture PictureOf(Sprite s) const = 0;
-};
 
 // A running game, read-only, as a state line shows it.
 struct StateView {
   const Form1& form;
-  const SpriteView& sprites;
+  const Placements& sprites;          // where each sprite is shown, and its picture
   long long tick = 0;                 // ticks run so far
   long long draws = 0;                // random draws made so far
   const std::string* text = nullptr;  // the last line of text drawn; none before the first

@@ -5,7 +5,7 @@
 # beside it), build-windows/pukonbo-VERSION-windows-x86_64.zip (the exe, the
 # replay tool, the README and the licences) and the test programs beside them.
 #
-# SDL2, SDL2_ttf and freetype come from Debian's source packages (apt checks
+# SDL2, SDL2_ttf, freetype and zlib come from Debian's source packages (apt checks
 # them against the signed Sources index) and are built static once, with
 # GoogleTest, into a cache outside the tree keyed by their versions:
 # $PUKONBO_CACHE/windows-libs-*, by default ~/.cache/pukonbo.
@@ -86,14 +86,16 @@ add_source_entries() {
 sdl_v=$(source_version libsdl2)
 ttf_v=$(source_version libsdl2-ttf)
 ft_v=$(source_version freetype)
-if [ -z "$sdl_v" ] || [ -z "$ttf_v" ] || [ -z "$ft_v" ]; then
+zlib_v=$(source_version zlib)
+if [ -z "$sdl_v" ] || [ -z "$ttf_v" ] || [ -z "$ft_v" ] || [ -z "$zlib_v" ]; then
   add_source_entries
   $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
   sdl_v=$(source_version libsdl2)
   ttf_v=$(source_version libsdl2-ttf)
   ft_v=$(source_version freetype)
-  [ -n "$sdl_v" ] && [ -n "$ttf_v" ] && [ -n "$ft_v" ] ||
-    fail "apt offers no source of libsdl2, libsdl2-ttf or freetype (is a deb-src entry enabled?)"
+  zlib_v=$(source_version zlib)
+  [ -n "$sdl_v" ] && [ -n "$ttf_v" ] && [ -n "$ft_v" ] && [ -n "$zlib_v" ] ||
+    fail "apt offers no source of libsdl2, libsdl2-ttf, freetype or zlib (is a deb-src entry enabled?)"
 fi
 gcc_v=$(dpkg-query -W -f '${Version}' gcc-mingw-w64-x86-64-posix)
 gtest_v=$(dpkg-query -W -f '${Version}' googletest)
@@ -101,7 +103,7 @@ gtest_v=$(dpkg-query -W -f '${Version}' googletest)
 # CXXFLAGS or LDFLAGS (an exported -march=native would ship a program that
 # dies on older processors); they are part of the cache key.
 lib_flags="-O3 -DNDEBUG"
-versions="libsdl2 $sdl_v, libsdl2-ttf $ttf_v, freetype $ft_v, googletest $gtest_v, mingw-w64 gcc $gcc_v, recipe $recipe, flags $lib_flags"
+versions="libsdl2 $sdl_v, libsdl2-ttf $ttf_v, freetype $ft_v, zlib $zlib_v, googletest $gtest_v, mingw-w64 gcc $gcc_v, recipe $recipe, flags $lib_flags"
 key=$(sha256sum <<<"$versions $(sha256sum <cmake/mingw-w64.cmake)" | cut -c1-16)
 libs=$cache/windows-libs-$key
 
@@ -124,7 +126,7 @@ build_libs() {
   local work t0=$SECONDS
   work=$(mktemp -d "$cache/windows-work.XXXXXX")
   stage=$work/prefix
-  say "building SDL2, SDL2_ttf, freetype and GoogleTest for Windows into $libs ($versions)"
+  say "building SDL2, SDL2_ttf, freetype, zlib and GoogleTest for Windows into $libs ($versions)"
   # The sources are unpacked and built only in folders the builder alone can
   # write ($work is mktemp's, 0700). Run as root, apt downloads as its own
   # unprivileged user, _apt: into a folder of its own, 0700, which the
@@ -143,22 +145,23 @@ build_libs() {
   # uploader's signature would need Debian's developer keyring, so it is
   # left to these, and dpkg-source checks the rest against the .dsc.
   (cd "$download" &&
-    apt-get source --download-only "libsdl2=$sdl_v" "libsdl2-ttf=$ttf_v" "freetype=$ft_v" >"$work/fetch.log" 2>&1) ||
+    apt-get source --download-only "libsdl2=$sdl_v" "libsdl2-ttf=$ttf_v" "freetype=$ft_v" "zlib=$zlib_v" >"$work/fetch.log" 2>&1) ||
     { cat "$work/fetch.log" >&2; [ "$download" = "$work/src" ] || rm -rf "$download"; fail "fetching the source packages failed"; }
   if [ "$download" != "$work/src" ]; then
     cp -- "$download"/* "$work/src/"
     rm -rf "$download"
   fi
-  { source_sums libsdl2 "$sdl_v"; source_sums libsdl2-ttf "$ttf_v"; source_sums freetype "$ft_v"; } >"$work/sums"
+  { source_sums libsdl2 "$sdl_v"; source_sums libsdl2-ttf "$ttf_v"; source_sums freetype "$ft_v"; source_sums zlib "$zlib_v"; } >"$work/sums"
   [ -s "$work/sums" ] || fail "apt's index lists no files for the source packages"
   (cd "$work/src" && sha256sum --quiet --strict -c "$work/sums" >>"$work/fetch.log" 2>&1 &&
     for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >>"$work/fetch.log" 2>&1 || exit 1; done) ||
     { cat "$work/fetch.log" >&2; fail "checking or unpacking the source packages failed"; }
-  local ft sdl ttf
+  local ft sdl ttf zl
   ft=$(echo "$work"/src/freetype-*/)
+  zl=$(echo "$work"/src/zlib-*/)
   sdl=$(echo "$work"/src/libsdl2-[0-9]*/)
   ttf=$(echo "$work"/src/libsdl2-ttf-*/)
-  [ -d "$ft" ] && [ -d "$sdl" ] && [ -d "$ttf" ] || fail "unexpected source trees in $work/src"
+  [ -d "$ft" ] && [ -d "$sdl" ] && [ -d "$ttf" ] && [ -d "$zl" ] || fail "unexpected source trees in $work/src"
   [ -f "$ft/CMakeLists.txt" ] || ft=$(dirname "$(echo "$ft"/*/CMakeLists.txt | cut -d' ' -f1)")
 
   cmake_lib "$ft" "$work/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
@@ -170,6 +173,12 @@ build_libs() {
     -DSDL_POWER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=ON \
     -DSDL_RENDER_D3D=OFF -DSDL_WASAPI=OFF
   cmake_lib "$ttf" "$work/sdl2_ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
+  # zlib, for the replay links: its CMake builds the DLL and the static
+  # library side by side; only the static one stays, under the name
+  # FindZLIB looks for first, so every program links it in.
+  cmake_lib "$zl" "$work/zlib"
+  rm -f "$stage"/lib/libzlib.dll.a "$stage"/bin/libzlib*.dll "$stage"/bin/zlib*.dll
+  mv "$stage/lib/libzlibstatic.a" "$stage/lib/libz.a" || fail "zlib's static library is missing"
   cmake_lib /usr/src/googletest "$work/googletest" -DINSTALL_GTEST=ON -DBUILD_GMOCK=OFF
 
   # The licences of what the game links statically, for the zip.
@@ -178,6 +187,7 @@ build_libs() {
   cp "$ttf/LICENSE.txt" "$stage/licences/SDL2_ttf.txt"
   cp "$ft/LICENSE.TXT" "$stage/licences/freetype.txt"
   cp "$ft/docs/FTL.TXT" "$stage/licences/freetype-FTL.txt"
+  cp "$zl/debian/copyright" "$stage/licences/zlib.txt"
   cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64.txt"
   echo "$versions" >"$stage/VERSIONS"
   rm -rf "$libs"

@@ -22,20 +22,38 @@
 set -euo pipefail
 # The builder's CFLAGS, CXXFLAGS, LDFLAGS, CC, EMCC_CFLAGS, CMAKE_TOOLCHAIN_FILE
 # and the like would reach the builds (an exported -march=native would ship a
-# program that dies on older processors): the release runs again, in the
-# C.UTF-8 locale and UTC, with only where things are: the tools (PATH), the
-# home, temporary and cache folders (the compiler cache changes no byte, as
-# the release test shows), git's configuration for looking at the tree, and
-# apt's proxies.
+# program that dies on older processors), and so would the builder's tools
+# and home: a compiler, cmake or SDL2 found first on the PATH (CMake looks
+# for packages beside each folder of the PATH), a compiler launcher, git's
+# global excludesFile (which would hide a stray file from the check below),
+# ccache.conf, CMake's package registry, emscripten's or Python's user
+# settings. The release runs again, in the C.UTF-8 locale and UTC, on the
+# system's PATH, with an empty home of its own (build-release-home/) and
+# only where things are: the user, the temporary folder, the compiler cache
+# and this project's cache (each resolved here, from the builder's home or
+# variables; neither changes a byte, as the release test shows), and apt's
+# proxies.
+readonly system_path=/usr/sbin:/usr/bin:/sbin:/bin
 if [ "${PUKONBO_RELEASE_ENV:-}" != clean ]; then
+  PATH=$system_path
+  here=$(cd "$(dirname "$0")/.." && pwd)
   keep=()
-  for name in PATH HOME USER LOGNAME TMPDIR TERM XDG_CACHE_HOME XDG_CONFIG_HOME PUKONBO_CACHE \
-      CCACHE_DIR CCACHE_DISABLE CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER \
-      GIT_CONFIG_GLOBAL GIT_CONFIG_SYSTEM GIT_CONFIG_NOSYSTEM \
+  for name in USER LOGNAME TMPDIR TERM CCACHE_DISABLE \
       http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
     [ -z "${!name+set}" ] || keep+=("$name=${!name}")
   done
-  exec env -i "${keep[@]}" PUKONBO_RELEASE_ENV=clean LC_ALL=C.UTF-8 TZ=UTC0 bash "$(realpath "$0")" "$@"
+  cache_home=${XDG_CACHE_HOME:-$HOME/.cache}
+  keep+=("PUKONBO_CACHE=$(realpath -m "${PUKONBO_CACHE:-$cache_home/pukonbo}")")
+  # The compiler cache, where and as large as the builder keeps it; none of
+  # its other settings.
+  if command -v ccache >/dev/null; then
+    keep+=("CCACHE_DIR=$(realpath -m "$(ccache -k cache_dir)")" "CCACHE_MAXSIZE=$(ccache -k max_size)")
+  fi
+  home=$here/build-release-home
+  rm -rf "$home"
+  mkdir -m 700 "$home"
+  exec /usr/bin/env -i "${keep[@]}" HOME="$home" PATH="$system_path" PUKONBO_RELEASE_ENV=clean \
+    LC_ALL=C.UTF-8 TZ=UTC0 /bin/bash "$here/scripts/release.sh" "$@"
 fi
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -80,6 +98,22 @@ source_git=$root/build-release-source.git dist=$root/dist
 rm -rf "$deb_dir" "$web_dir" "$windows_dir" "$source_git" "$dist"
 mkdir -p "$deb_dir" "$web_dir" "$windows_dir" "$dist"
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+# No launcher but the compiler cache, the system's; its settings are these
+# and no file's.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+if command -v ccache >/dev/null; then
+  : >"$HOME/ccache.conf"
+  export CCACHE_CONFIGPATH=$HOME/ccache.conf
+  CMAKE_C_COMPILER_LAUNCHER=$(command -v ccache) CMAKE_CXX_COMPILER_LAUNCHER=$(command -v ccache)
+  export CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+fi
+# CMake finds packages in the system's folders alone: not in /usr/local
+# (first in its list, ahead of Debian's), nor through a package registry.
+find_system=(-DCMAKE_IGNORE_PREFIX_PATH=/usr/local -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
+# pkg-config's own list, less /usr/local.
+PKG_CONFIG_LIBDIR=$(pkg-config --variable pc_path pkg-config 2>/dev/null | tr ':' '\n' | grep -v '^/usr/local/' | paste -sd:) || true
+export PKG_CONFIG_LIBDIR
 t0=$SECONDS
 made() { say "$1 made in $((SECONDS - t0)) s"; t0=$SECONDS; }
 # Archives: names sorted, the commit's time, root's, modes without the umask's say.
@@ -128,7 +162,7 @@ else
   ldflags="-Wl,-z,relro -Wl,-z,now"
 fi
 cxxflags=$(tr ' ' '\n' <<<"$cppflags $cxxflags" | grep -vE '^(-g[0-9]*|-f(file|debug|macro)-prefix-map=.*|)$' | paste -sd' ')
-cmake -S . -B "$deb_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+cmake -S . -B "$deb_dir" -G Ninja "${find_system[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DPUKONBO_TESTS=OFF \
   -DPUKONBO_BENCH=OFF >"$deb_dir/release.log" 2>&1 || { cat "$deb_dir/release.log" >&2; fail "configuring the package failed"; }
 cmake --build "$deb_dir" >>"$deb_dir/release.log" 2>&1 ||
@@ -150,7 +184,7 @@ site=pukonbo-$version-web
   export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
   unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
   # Its flags: the project's own and CMake's for Release.
-  emcmake cmake -S . -B "$web_dir/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= \
+  emcmake cmake -S . -B "$web_dir/obj" -G Ninja "${find_system[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= \
     -DCMAKE_EXE_LINKER_FLAGS= -DPUKONBO_WEB=ON \
     -DPUKONBO_GAME=OFF -DPUKONBO_TESTS=OFF -DPUKONBO_BENCH=OFF -DPUKONBO_WEB_SITE="$web_dir/$site" &&
     cmake --build "$web_dir/obj" --target pukonbo-web

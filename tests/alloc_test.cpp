@@ -4,54 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "game/form1.h"
+#include "platform/file/recorder.h"
 #include "platform/headless/headless.h"
-#include "replay/record.h"
+#include "tests/heap_count.h"
 
-namespace {
-bool counting = false;
-long allocations = 0;
-
-void* Allocate(std::size_t n) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// Over-allocates and keeps malloc's own pointer just before the aligned
-// block: Windows' C library has no aligned_alloc.
-void* AllocateAligned(std::size_t n, std::align_val_t a) {
-  if (counting) ++allocations;
-  const std::size_t align = std::max(static_cast<std::size_t>(a), alignof(void*));
-  if (void* raw = std::malloc(n + align + sizeof(void*))) {
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
-    void** p = reinterpret_cast<void**>((start + align - 1) / align * align);
-    p[-1] = raw;
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void FreeAligned(void* p) noexcept {
-  if (p) std::free(static_cast<void**>(p)[-1]);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { FreeAligned(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { FreeAligned(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { FreeAligned(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { FreeAligned(p); }
+using heap_count::allocations;
+using heap_count::counting;
 
 namespace pukonbo {
 namespace {

@@ -14,24 +14,24 @@ TEST(BananaDrop, NeedsAPoseAndARoadThatRunsTheWayItFaces) {
     int want_x, want_y;  // -100, -100: not dropped
   };
   const Case cases[] = {
-      {"left", kLeft, 32, 192, 0, 192},
-      {"left, too near the edge", kLeft, 24, 192, -100, -100},
-      {"left, off its row", kLeft, 64, 200, -100, -100},
-      {"right", kRight, 288, 192, 320, 192},
-      {"right, too near the edge", kRight, 296, 192, -100, -100},
-      {"down", kDown, 128, 288, 128, 320},
-      {"down, too near the edge", kDown, 128, 296, -100, -100},
-      {"down, off its column", kDown, 136, 64, -100, -100},
-      {"up", kUp, 128, 32, 128, 0},
-      {"up, too near the edge", kUp, 128, 24, -100, -100},
-      {"up, off its column", kUp, 136, 192, -100, -100},
+      {"left", kKeyLeft, 32, 192, 0, 192},
+      {"left, too near the edge", kKeyLeft, 24, 192, -100, -100},
+      {"left, off its row", kKeyLeft, 64, 200, -100, -100},
+      {"right", kKeyRight, 288, 192, 320, 192},
+      {"right, too near the edge", kKeyRight, 296, 192, -100, -100},
+      {"down", kKeyDown, 128, 288, 128, 320},
+      {"down, too near the edge", kKeyDown, 128, 296, -100, -100},
+      {"down, off its column", kKeyDown, 136, 64, -100, -100},
+      {"up", kKeyUp, 128, 32, 128, 0},
+      {"up, too near the edge", kKeyUp, 128, 24, -100, -100},
+      {"up, off its column", kKeyUp, 136, 192, -100, -100},
   };
   for (const Case& c : cases) {
     Game g;
     g.Press(c.pose_key);
     g.f.ZumikaX = c.x;
     g.f.ZumikaY = c.y;
-    g.Press(kZ);
+    g.Press(kKeyZ);
     EXPECT_EQ(g.f.BananaX, c.want_x) << c.what;
     EXPECT_EQ(g.f.BananaY, c.want_y) << c.what;
     EXPECT_EQ(g.p.Where(banana).x, Info(banana).x) << c.what << ": the sprite waits for the tick";
@@ -40,24 +40,24 @@ TEST(BananaDrop, NeedsAPoseAndARoadThatRunsTheWayItFaces) {
 
 TEST(BananaDrop, TheStartPictureIsNoPose) {
   Game g;
-  g.Press(kZ);
+  g.Press(kKeyZ);
   EXPECT_EQ(g.f.BananaX, -100);
-  g.Press(kRight);
-  g.Press(kZ);
+  g.Press(kKeyRight);
+  g.Press(kKeyZ);
   EXPECT_EQ(g.f.BananaX, 192);
   EXPECT_EQ(g.f.BananaY, 192);
 }
 
 TEST(BananaDrop, UsesThePoseEvenWhenTheTurnFailed) {
   Game g;
-  g.Press(kRight);  // moving right along y = 192
-  g.Tick();         // x = 168
-  g.Press(kDown);   // too far from a column: only the pose turns
+  g.Press(kKeyRight);  // moving right along y = 192
+  g.Tick();            // x = 168
+  g.Press(kKeyDown);   // too far from a column: only the pose turns
   EXPECT_EQ(g.f.ZumikaDX, 8);
-  g.Press(kZ);
+  g.Press(kKeyZ);
   EXPECT_EQ(g.f.BananaX, -100) << "facing down off a column";
   g.Tick(3);  // x = 192, a column
-  g.Press(kZ);
+  g.Press(kKeyZ);
   EXPECT_EQ(g.f.BananaX, 192);
   EXPECT_EQ(g.f.BananaY, 224);
 }

@@ -1,7 +1,8 @@
-// The page's tick clock with a stand-in for the animation frames' clock: 64
-// ticks a second at any frame rate, each tick in the first frame at or after
-// its time, and no burst after a stall or a hidden tab.
-#include "platform/web/frame_clock.h"
+// The tick clock of both fronts with a stand-in clock: 64 ticks a second at
+// any frame rate, each tick in the first frame at or after its time, no burst
+// after a stall or a hidden tab, and a desktop that sleeps until the next
+// tick wakes to it.
+#include "platform/frame_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,34 @@ TEST(FrameClock, ARestartCountsFromTheNextFrame) {
   EXPECT_EQ(clock.Due(60040 + kTick), 1);
   // A frame time that goes back owes nothing.
   EXPECT_EQ(clock.Due(60000), 0);
+}
+
+// The desktop sleeps for UntilNext and wakes a little late, as sleeps do:
+// each wake runs the one tick that came, the lateness is made up, and no
+// tick runs early.
+TEST(FrameClock, AFrontThatSleepsUntilTheNextTickWakesToIt) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> late(0.001, 3);
+  FrameClock clock;
+  double now = 5000;
+  clock.Restart();
+  EXPECT_EQ(clock.Due(now), 0);
+  EXPECT_DOUBLE_EQ(clock.UntilNext(), kTick);
+  const double start = now;
+  long long ticks = 0;
+  for (int wake = 0; wake < 64 * 100; ++wake) {
+    const double until = clock.UntilNext();
+    ASSERT_GT(until, 0) << wake;
+    ASSERT_LE(until, kTick) << wake;
+    now += until + late(random);
+    ASSERT_EQ(clock.Due(now), 1) << wake;
+    ++ticks;
+    ASSERT_EQ(ticks, static_cast<long long>(std::floor((now - start) / kTick))) << wake;
+  }
+  // Woken a second late, four ticks, then the next in a whole tick's time.
+  now += 1000;
+  EXPECT_EQ(clock.Due(now), 4);
+  EXPECT_LE(clock.UntilNext(), kTick);
 }
 
 }  // namespace

@@ -37,6 +37,4 @@ struct Game {
   }
 };
 
-inline constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kZ = 90;
-
 }  // namespace pukonbo

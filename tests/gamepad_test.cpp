@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/virtual_pad.h"
 #include "game/form1.h"
 #include "platform/forwarding.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/window.h"
 
 namespace pukonbo {
@@ -219,8 +221,9 @@ int main() {
     std::fputs("FAIL: still running after 30 s\n", stderr);
     std::_Exit(1);
   }).detach();
+  Options options;
   std::string error;
-  auto window = SdlPlatform::Open(error);
+  auto window = SdlPlatform::Open(options, error);
   if (!window) {
     std::fprintf(stderr, "gamepad_test: %s\n", error.c_str());
     return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Our words in Japanese beside English, on the desktop:
 
-- `pukonbo --help` is Japanese under a Japanese LANG (no generated locale
+- `pukonbo --help` (and pukonbo-replay's) is Japanese under a Japanese LANG (no generated locale
   needed) or LANGUAGE, and keeps within 80 terminal columns counted by East
   Asian width; English where the language is unset, C, or has no catalogue;
 - the errors of both programs are Japanese there too;
@@ -71,7 +71,9 @@ for env, japanese in rows:
 
 ja = {"LANG": "ja_JP.UTF-8"}
 help_ja = run([GAME, "--help"], ja).stdout.decode()
-for line in help_ja.split("\n"):
+tool_help_ja = run([TOOL, "--help"], ja).stdout.decode()
+check("pukonbo-replay --help is not Japanese", tool_help_ja.startswith("使い方: pukonbo-replay"))
+for line in (help_ja + tool_help_ja).split("\n"):
     check(f"--help in Japanese has a line of {columns(line)} columns: {line}", columns(line) <= 80)
 check("--help in Japanese keeps the option names",
       all(o in help_ja for o in ("--scale N", "--fullscreen", "--record FILE", "--play FILE",
@@ -94,7 +96,11 @@ with tempfile.TemporaryDirectory() as tmp:
         (TOOL, [], b"seed 99999999999\n", 2,
          "1 行目: seed の値 99999999999 が範囲 0..4294967295 の外にあります\n"),
         (TOOL, [missing], None, 2, "pukonbo-replay: {} を読めません: ".format(missing)),
-        (TOOL, ["a", "b"], None, 2, "使い方: pukonbo-replay [スクリプト]\n"),
+        (TOOL, ["a", "b"], None, 2, "使い方: pukonbo-replay [SCRIPT | LINK]、pukonbo-replay "
+                                    "--link [SCRIPT] (詳しくは pukonbo-replay --help)\n"),
+        (TOOL, ["#r=!!"], None, 2,
+         "pukonbo-replay: 正しくないリプレイのリンクです: #r= の後が base64url ではありません\n"),
+        (TOOL, [], b"\0tick\n", 2, "pukonbo-replay: リプレイではありません: バイナリデータを含んでいます\n"),
     ]
     for program, args, stdin, status, expected in errors:
         result = run([program] + args, ja, stdin)

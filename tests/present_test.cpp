@@ -19,9 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/virtual_pad.h"
 #include "game/form1.h"
 #include "platform/forwarding.h"
-#include "platform/sdl/gamepad.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/window.h"
 
 namespace pukonbo {
@@ -159,8 +160,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "present_test: no X display with XTest\n");
     return 1;
   }
+  Options options;
   std::string why;
-  auto window = SdlPlatform::Open(why);
+  auto window = SdlPlatform::Open(options, why);
   if (!window) {
     std::fprintf(stderr, "present_test: %s\n", why.c_str());
     return 1;

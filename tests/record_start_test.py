@@ -5,14 +5,19 @@ driver opens the window):
   status 2 and one line, as for any unusable FILE; no file left behind that
   the game created, and an old recording left as it was, byte for byte;
 - a game that starts replaces the old recording whole, keeping its mode and
-  the symbolic link it was named by;
+  the symbolic link it was named by; and only once the new one can be
+  played (its header, seed and first tick): a game killed at the moment the
+  old one gives way leaves a recording that plays, never a header alone;
 - a FIFO is opened once, when the game starts, so that its reader gets one
   recording; and a game stuck opening a FIFO nobody reads ends at the
   second of two terminate signals, with that signal;
 - a name that leads to an open descriptor (/dev/fd/1) is written into that
   descriptor, never replaced, so what the shell writes there before and
   after the game stays;
-- a name as long as the folder takes (250, 255 bytes) is recorded.
+- a name as long as the folder takes (250, 255 bytes) is recorded;
+- someone else's writable file in a sticky folder (/tmp), which the player
+  may not replace, is written in place from the start: the game never fails
+  once it has begun (needs root, to act as another user).
 
     record_start_test.py PUKONBO
 """
@@ -20,6 +25,7 @@ driver opens the window):
 import os
 import platform
 import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -98,6 +104,36 @@ def replaces(work):
         text = f.read()
     if not text.startswith(HEADER) or not text.endswith(b"\n") or b"keep" in text:
         failures.append("the new recording is not whole: %r" % text[-80:])
+
+
+# SIGKILL the moment the old recording is no longer there as it was: the
+# file then at its name is the old one or a playable replay, with a tick.
+def killed_as_it_is_replaced(work):
+    old = os.path.join(work, "killed.rec")
+    with open(old, "wb") as f:
+        f.write(b"keep\n")
+    inode = os.stat(old).st_ino
+    game = subprocess.Popen([GAME, "--record", old], env=ENV, stderr=subprocess.DEVNULL)
+
+    def replaced():
+        return os.stat(old).st_ino != inode or game.poll() is not None
+    deadline = time.monotonic() + 20
+    while not replaced() and time.monotonic() < deadline:
+        pass  # no sleep: the kill must come at once
+    game.kill()
+    game.wait()
+    with open(old, "rb") as f:
+        text = f.read()
+    lines = text.split(b"\n")
+    playable = text.startswith(HEADER) and any(
+        line.startswith(b"seed ") for line in lines) and any(
+        line == b"tick" or line.startswith(b"tick ") for line in lines)
+    if text != b"keep\n" and not playable:
+        failures.append("a game killed as its recording took the old one's place left %r, "
+                        "which does not play" % text[:200])
+    if os.stat(old).st_ino == inode:
+        failures.append("the old recording was never replaced")
+    os.remove(old)
 
 
 # Whether a thread of process pid sleeps in the kernel opening a FIFO that
@@ -241,15 +277,64 @@ def long_names(work):
             os.remove(name)
 
 
+def sticky(work):
+    if os.geteuid() != 0:
+        print("skip: the sticky folder case acts as another user, which needs root")
+        return
+    # The game copied where user nobody can run it, whatever folder it was
+    # built in.
+    os.chmod(work, 0o755)
+    game_copy = os.path.join(work, "pukonbo")
+    shutil.copy(GAME, game_copy)
+    shared = os.path.join(work, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o1777)
+    path = os.path.join(shared, "game.rec")
+    with open(path, "w") as f:
+        f.write("keep\n")
+    os.chown(path, 1234, 1234)
+    os.chmod(path, 0o666)
+    inode = os.stat(path).st_ino
+
+    def as_nobody():
+        os.setgroups([])
+        os.setresgid(65534, 65534, 65534)
+        os.setresuid(65534, 65534, 65534)
+
+    game = subprocess.Popen([game_copy, "--record", path], env=ENV, stderr=subprocess.PIPE,
+                            preexec_fn=as_nobody)
+    started = wait_for(lambda: game.poll() is not None or HEADER in open(path, "rb").read(), 20)
+    if game.poll() is None:
+        game.send_signal(signal.SIGTERM)
+    err = game.communicate(timeout=20)[1]
+    what = "nobody's --record over another user's file in a sticky folder"
+    if not started or game.returncode != 0 or err:
+        failures.append("%s: status %d, %r" % (what, game.returncode, err))
+    after = os.stat(path)
+    if after.st_ino != inode or after.st_uid != 1234:
+        failures.append(what + ": the file was replaced, not written in place")
+    with open(path, "rb") as f:
+        text = f.read()
+    if not text.startswith(HEADER) or not text.endswith(b"\n"):
+        failures.append("%s: the file holds %r" % (what, text[-80:]))
+    left = sorted(set(os.listdir(shared)) - {"game.rec"})
+    if left:
+        failures.append("%s: files left beside it: %s" % (what, left))
+    shutil.rmtree(shared)
+    os.remove(game_copy)
+
+
 def main():
     work = tempfile.mkdtemp()
     cannot_start(work)
     replaces(work)
+    killed_as_it_is_replaced(work)
     fifo(work)
     for f in os.listdir(work):
         os.remove(os.path.join(work, f))
     descriptors(work)
     long_names(work)
+    sticky(work)
     left = os.listdir(work)
     if left:
         failures.append("files left behind: %s" % left)
@@ -259,7 +344,8 @@ def main():
         sys.exit(1)
     print("ok: a failed start leaves the old recording whole; a started game replaces it with "
           "its mode and link; a FIFO is opened once, and two SIGTERMs end a game stuck on it; "
-          "/dev/fd/1 is written into; names of 250 and 255 bytes are recorded")
+          "/dev/fd/1 is written into; names of 250 and 255 bytes are recorded; someone else's file in a sticky folder is "
+          "written in place")
 
 
 main()

@@ -4,18 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "replay/record.h"
+#include "platform/file/recorder.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace pukonbo {
@@ -97,6 +108,158 @@ TEST(RecordingFile, TheNewFileHasItsModeBeforeItsFirstByte) {
     EXPECT_EQ(file.Close(), 0);
   }
 }
+
+#if defined(__linux__)
+// A file's owner, group, mode and extended attributes in one line, to
+// compare two files by.
+std::string Describe(const fs::path& path) {
+  struct stat s {};
+  if (stat(path.c_str(), &s) != 0) return std::string("missing: ") + std::strerror(errno);
+  std::ostringstream text;
+  text << s.st_uid << ":" << s.st_gid << " " << std::oct << (s.st_mode & 07777) << std::hex;
+  char names[4096];
+  const ssize_t n = listxattr(path.c_str(), names, sizeof names);
+  if (n < 0) return text.str() + " attributes unreadable: " + std::strerror(errno);
+  std::vector<std::string> sorted;
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    sorted.emplace_back(names + at);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (const std::string& name : sorted) {
+    unsigned char value[4096];
+    const ssize_t got = getxattr(path.c_str(), name.c_str(), value, sizeof value);
+    text << " " << name << "=";
+    if (got < 0) text << "unreadable";
+    for (ssize_t i = 0; i < got; ++i) text << static_cast<unsigned>(value[i]) / 16 << value[i] % 16;
+  }
+  return text.str();
+}
+
+// An access ACL as Linux keeps it in system.posix_acl_access: version 2,
+// then per entry a 16-bit tag and permissions and a 32-bit id, little-endian.
+// Its entries follow mode, with uid 1111 given read as well.
+std::string Acl(unsigned mode) {
+  std::string acl;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>(value >> (8 * i) & 0xff);
+  };
+  put(2, 4);
+  const std::uint32_t none = 0xffffffff;
+  const std::uint32_t entries[][3] = {{0x01, mode >> 6 & 7, none},
+                                      {0x02, 4, 1111},
+                                      {0x04, mode >> 3 & 7, none},
+                                      {0x10, mode >> 3 & 7, none},
+                                      {0x20, mode & 7, none}};
+  for (const auto& entry : entries) {
+    put(entry[0], 2);
+    put(entry[1], 2);
+    put(entry[2], 4);
+  }
+  return acl;
+}
+
+// Recording over a file, as another user: the new file carries the old
+// one's owner, group, ACL and attributes from before its first byte, or,
+// where it cannot have them or take the old one's place, the old file is
+// written in place. Never a failure after the start, where writing in place
+// would do.
+TEST(RecordingFile, TheRecordingKeepsItsOwnerGroupAndAttributes) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as other users and giving files away needs root";
+  const fs::path folder = Folder("owner");
+  {
+    const fs::path probe = folder / "probe";
+    Put(probe, "");
+    const std::string acl = Acl(0640);
+    if (setxattr(probe.c_str(), "user.pukonbo", "x", 1, 0) != 0 ||
+        setxattr(probe.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+      GTEST_SKIP() << "the file system of " << folder
+                   << " keeps no user attributes or ACLs: " << std::strerror(errno);
+    }
+  }
+  struct Case {
+    const char* what;
+    unsigned folder_mode;
+    uid_t owner;
+    gid_t group;
+    unsigned mode;
+    uid_t runner;
+    gid_t runner_group;
+    gid_t also;  // a further group of the runner's, 0 for none
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"root over nobody:games 0640", 0755, 65534, 60, 0640, 0, 0, 0, true},
+      {"the owner, another group of theirs", 0777, 4321, 60, 0660, 4321, 4321, 60, true},
+      {"another member of the group", 0777, 1234, 60, 0660, 4321, 4321, 60, false},
+      {"someone else's file in a sticky folder", 01777, 1234, 1234, 0666, 4321, 4321, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const fs::path path = folder / "game.rec";
+    Put(path, "an older game\n");
+    const std::string acl = Acl(c.mode);
+    ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    ASSERT_EQ(setxattr(path.c_str(), "user.pukonbo.note", "kept", 4, 0), 0);
+    ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    const std::string old = Describe(path);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    // The runner's steps, in a child of its own; what went wrong comes back
+    // in words through the pipe.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_ends[0]);
+      std::string report;
+      const gid_t groups[] = {c.also};
+      if (setgroups(c.also != 0 ? 1 : 0, groups) != 0 ||
+          setresgid(c.runner_group, c.runner_group, c.runner_group) != 0 ||
+          setresuid(c.runner, c.runner, c.runner) != 0) {
+        report = std::string("cannot act as the runner: ") + std::strerror(errno);
+      } else {
+        RecordingFile file;
+        const auto step = [&](const char* name, int error) {
+          if (error != 0) report += name + (": " + std::string(std::strerror(error))) + "; ";
+          return error == 0;
+        };
+        if (step("Check", file.Check(path.string())) && step("Create", file.Create())) {
+          const std::vector<fs::path> made = Others(folder, "game.rec");
+          if (!made.empty() && Describe(made[0]) != old) {
+            report += "before its first byte the new file is " + Describe(made[0]) + "; ";
+          }
+          step("Write", Write(file, "seed 1\n"));
+          step("Commit", file.Commit());
+        }
+        step("Close", file.Close());
+      }
+      [[maybe_unused]] const ssize_t ignored = write(pipe_ends[1], report.data(), report.size());
+      _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) report.append(chunk, n);
+    close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(Read(path), "seed 1\n");
+    EXPECT_EQ(Describe(path), old);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << "replaced, or written in place";
+    EXPECT_TRUE(Others(folder, "game.rec").empty());
+  }
+  fs::remove_all(folder);
+}
+#endif
 #else
 DWORD AttributesOf(const fs::path& path) { return GetFileAttributesW(path.c_str()); }
 

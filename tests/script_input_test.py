@@ -19,7 +19,11 @@ failures = []
 
 
 def run(args, stdin=subprocess.DEVNULL, shell=False):
-    return subprocess.run(args, stdin=stdin, env=ENV, capture_output=True, timeout=60, shell=shell)
+    try:
+        return subprocess.run(args, stdin=stdin, env=ENV, capture_output=True, timeout=60,
+                              shell=shell)
+    except subprocess.TimeoutExpired as e:  # it took the file and played it
+        return subprocess.CompletedProcess(args, -1, e.stdout or b"", e.stderr or b"")
 
 
 def refused(what, result, ends_with):
@@ -93,9 +97,46 @@ for what, result in (("pukonbo --play", run([GAME, "--play", bad])),
     if b"\x9b" in result.stderr:
         failures.append(what + ": the C1 byte reached the terminal raw")
 
+# --- A NUL is refused by every reader, whatever line holds it ----------------
+binary = "not a replay: it holds binary data"
+nul_files = {"a NUL in a comment": b"# a\0b\ntick\nstate\n",
+             "65535 NULs after # and CRLF": b"#" + b"\0" * 65535 + b"\r\ntick\nstate\n"}
+for what, text in nul_files.items():
+    path = os.path.join(work, "nul.txt")
+    with open(path, "wb") as f:
+        f.write(text)
+    with open(path, "rb") as f:
+        for way, result in (("pukonbo-replay FILE", run([REPLAY, path])),
+                            ("piped into pukonbo-replay", run([REPLAY], stdin=f)),
+                            ("pukonbo --play FILE", run([GAME, "--play", path]))):
+            refused("%s: %s" % (way, what), result, binary)
+            if result.stdout:
+                failures.append("%s: %s printed %r" % (way, what, result.stdout[:80]))
+
+# --- The tool's own words ----------------------------------------------------
+result = run([REPLAY, "--help"])
+if result.returncode != 0 or not result.stdout.startswith(b"Usage: pukonbo-replay [SCRIPT | LINK]\n") \
+        or result.stderr:
+    failures.append("pukonbo-replay --help: status %d, %r, %r"
+                    % (result.returncode, result.stdout[:80], result.stderr))
+result = run([REPLAY, "--version"])
+if result.returncode != 0 or not result.stdout.startswith(b"pukonbo-replay ") or result.stderr:
+    failures.append("pukonbo-replay --version: status %d, %r" % (result.returncode, result.stdout))
+refused("pukonbo-replay of a folder", run([REPLAY, work]),
+        "cannot read %s: Is a directory" % work)
+# Output that cannot be written (a full disk): status 1 and a line, from
+# both programs' --help and --version.
+with open("/dev/full", "wb") as full:
+    for args in ([REPLAY, "--help"], [REPLAY, "--version"], [GAME, "--help"], [GAME, "--version"]):
+        result = subprocess.run(args, stdout=full, stderr=subprocess.PIPE, env=ENV, timeout=60)
+        if result.returncode != 1 or result.stderr.count(b"\n") != 1:
+            failures.append("%s > /dev/full: status %d, %r"
+                            % (" ".join(args[1:]), result.returncode, result.stderr))
+
 for f in failures:
     print("FAIL:", f)
 if failures:
     sys.exit(1)
 print("ok: /dev/zero, 17 MB and a long first line after a byte-order mark refused in one line; "
-      "a byte-order mark and CRLF read as the plain file; a C1 byte shown escaped")
+      "a byte-order mark and CRLF read as the plain file; a C1 byte shown escaped; a NUL "
+      "refused by every reader; the tool's --help, --version and a folder in words")

@@ -113,14 +113,7 @@ echo "ok: Return closes the box and the game ends with status 0"
 # --- A scaling desktop (Xft.dpi 192): the field doubles, crisp -----------------
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
 start_game
-geometry=$(xwininfo -id "$WIN")
-grep -q 'Width: 706$' <<<"$geometry" && grep -q 'Height: 708$' <<<"$geometry" ||
-  fail "at 192 dpi the client area is not 706 x 708: $geometry"
-import -window "$WIN" "$SCRATCH/double.png"
-# Every 2 x 2 block of the picture is one field pixel, but for the score line.
-no_score_line "$SCRATCH/double.png" 2
-convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
-differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
+check_doubled "$WIN"
 "$CLOSE_WINDOW" "$WIN"
 wait_exit "$GAME_PID" 1000 || fail "the doubled game did not close"
 GAME_PID=""

@@ -207,15 +207,7 @@ trap 'restore_dpi; cleanup_xvfb' EXIT
 wine_run reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 192 /f </dev/null >/dev/null 2>&1 ||
   fail "cannot set LogPixels in Wine's registry"
 start_game
-geometry=$(xwininfo -id "$WIN")
-grep -q 'Width: 706$' <<<"$geometry" && grep -q 'Height: 708$' <<<"$geometry" ||
-  fail "at 192 dpi the client area is not 706 x 708: $geometry"
-import -window "$WIN" "$SCRATCH/double.png"
-# Every 2 x 2 block of the picture is one field pixel, but for the score line,
-# which is drawn at 24 pt.
-no_score_line "$SCRATCH/double.png" 2
-convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
-differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
+check_doubled "$WIN"
 close_game
 wait_exit "$GAME_PID" 5000 || fail "the doubled game did not close"
 GAME_PID=""

@@ -167,6 +167,20 @@ check_town() {
   echo "road grey, tree and house differ, $dark dark score-line pixels"
 }
 
+# check_doubled WINDOW: a window on a 200 % screen (192 dpi) shows the field
+# doubled and crisp: a client area of 706 x 708 in which every 2 x 2 block is
+# one field pixel, but for the score line, drawn in the font's own outlines.
+check_doubled() {
+  local geometry
+  geometry=$(xwininfo -id "$1")
+  grep -q 'Width: 706$' <<<"$geometry" && grep -q 'Height: 708$' <<<"$geometry" ||
+    fail "at 192 dpi the client area is not 706 x 708: $geometry"
+  import -window "$1" "$SCRATCH/double.png"
+  no_score_line "$SCRATCH/double.png" 2
+  convert "$SCRATCH/double.png" -sample 50% -sample 200% "$SCRATCH/resampled.png"
+  differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
+}
+
 # wait_exit PID MILLISECONDS: the exit status, or 124 when still running then.
 wait_exit() {
   local deadline=$(( $(date +%s%N) + $2 * 1000000 ))

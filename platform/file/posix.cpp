@@ -1,10 +1,14 @@
 // A recording's file on Linux, the BSDs and every other POSIX system (the
 // page's build compiles it too, and never calls it). A new recording is made
-// beside the old one under a short hidden name, with the old one's mode
-// before its first byte, and renamed over it while it stays open.
+// beside the old one under a short hidden name, with the old one's owner,
+// group, extended attributes and mode before its first byte, and renamed
+// over it while it stays open.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file/recording_file.h"
 
@@ -66,6 +71,85 @@ int MakeBeside(const std::string& target, mode_t mode, std::string& name) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+#if defined(__linux__)
+// An extended attribute's names (a list) or value, of the file at path or,
+// where path is null, of the open fd; 0 or errno. A file system without
+// extended attributes has none.
+template <typename Get>
+int Attribute(Get get, std::string& out) {
+  for (;;) {
+    ssize_t n = get(nullptr, 0);
+    if (n < 0) return errno == ENOTSUP ? (out.clear(), 0) : errno;
+    out.resize(static_cast<std::size_t>(n));
+    n = get(out.data(), out.size());
+    if (n >= 0) {
+      out.resize(static_cast<std::size_t>(n));
+      return 0;
+    }
+    if (errno != ERANGE) return errno;  // ERANGE: it grew meanwhile
+  }
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find('\0', at);
+    names.push_back(list.substr(at, end - at));
+    at = end == std::string::npos ? list.size() : end + 1;
+  }
+  return names;
+}
+
+// The new file (fd) gets exactly the extended attributes of the old one at
+// path: its POSIX ACL (system.posix_acl_access), user.* and the rest. A
+// default ACL of the folder may have given it one the old file lacks.
+int CopyAttributes(const std::string& path, int fd) {
+  std::string list, ours;
+  if (int e = Attribute([&](char* to, size_t n) { return listxattr(path.c_str(), to, n); }, list))
+    return e;
+  if (int e = Attribute([&](char* to, size_t n) { return flistxattr(fd, to, n); }, ours)) return e;
+  const std::vector<std::string> names = Split(list);
+  for (const std::string& name : names) {
+    std::string value, had;
+    if (int e = Attribute(
+            [&](char* to, size_t n) { return getxattr(path.c_str(), name.c_str(), to, n); }, value))
+      return e;
+    // Already so (a security label the system gave it): nothing to ask for.
+    if (Attribute([&](char* to, size_t n) { return fgetxattr(fd, name.c_str(), to, n); }, had) ==
+            0 &&
+        had == value)
+      continue;
+    if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return errno;
+  }
+  for (const std::string& name : Split(ours)) {
+    bool kept = false;
+    for (const std::string& old : names) kept = kept || old == name;
+    if (!kept && fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) return errno;
+  }
+  return 0;
+}
+#else
+int CopyAttributes(const std::string&, int) { return 0; }
+#endif
+
+// The new file (fd) takes on what the old one at path had besides its
+// bytes: owner and group, then extended attributes, then the mode (which
+// chown may narrow and an ACL sets with it). 0, or why it cannot: not
+// allowed to give the file away or to set an attribute.
+int Dress(int fd, const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return errno;
+  const uid_t to_owner = now.st_uid == owner ? static_cast<uid_t>(-1) : owner;
+  const gid_t to_group = now.st_gid == group ? static_cast<gid_t>(-1) : group;
+  if ((to_owner != static_cast<uid_t>(-1) || to_group != static_cast<gid_t>(-1)) &&
+      fchown(fd, to_owner, to_group) != 0)
+    return errno;
+  if (const int e = CopyAttributes(path, fd)) return e;
+  // A file system without modes may refuse; the file then stays narrower.
+  fchmod(fd, mode);
+  return 0;
 }
 
 }  // namespace
@@ -130,9 +214,15 @@ int RecordingFile::Check(const std::string& path) {
     }
     exists_ = true;
     mode_ = named.st_mode & 07777;
+    owner_ = named.st_uid;
+    group_ = named.st_gid;
   }
-  // The folder must take the new file beside the old one; where it cannot
-  // but the old file can be written, it is written in place.
+  // The folder must take the new file beside the old one, and the new file
+  // everything the old one has, tried on a probe; where either cannot be,
+  // but the old file can be written, it is written in place. This covers
+  // someone else's file in a sticky folder (/tmp), whose rename would fail
+  // mid-game: the runner, not its owner (nor root), cannot give the new file
+  // its owner either.
   std::string probe;
   const int fd = MakeBeside(target_, 0600, probe);
   if (fd < 0) {
@@ -140,8 +230,10 @@ int RecordingFile::Check(const std::string& path) {
     way_ = Way::kInPlace;
     return 0;
   }
+  const bool dressed = !exists_ || Dress(fd, target_, owner_, group_, mode_) == 0;
   close(fd);
   unlink(probe.c_str());
+  if (!dressed) way_ = Way::kInPlace;
   return 0;
 }
 
@@ -155,15 +247,25 @@ int RecordingFile::Create() {
       fd = open(path_.c_str(), kFlags | O_APPEND);
       break;
     case Way::kInPlace:
-      fd = open(path_.c_str(), kFlags | O_CREAT | O_TRUNC, 0666);
+      // Not created where it is (O_CREAT): in a sticky folder Linux may
+      // refuse that for someone else's file, which opens without it
+      // (protected_regular, protected_fifos).
+      fd = open(path_.c_str(), kFlags | O_TRUNC);
+      if (fd < 0 && errno == ENOENT) fd = open(path_.c_str(), kFlags | O_CREAT | O_TRUNC, 0666);
       break;
     case Way::kReplace:
-      // Never wider than the old file's mode, and exactly its mode before
-      // the first byte: the umask may have taken bits that chmod gives back
-      // (which a file system without modes may refuse; the file then stays
-      // narrower).
+      // Never wider than the old file's mode, and everything the old file
+      // has before the first byte: the umask may have taken bits that chmod
+      // gives back. Where that fails now though it did not when checked, the
+      // old file is written in place.
       fd = MakeBeside(target_, exists_ ? mode_ & 0777 : 0666, temporary_);
-      if (fd >= 0 && exists_) fchmod(fd, mode_);
+      if (fd >= 0 && exists_ && Dress(fd, target_, owner_, group_, mode_) != 0) {
+        close(fd);
+        unlink(temporary_.c_str());
+        temporary_.clear();
+        way_ = Way::kInPlace;
+        return Create();
+      }
       break;
   }
   if (fd < 0) {

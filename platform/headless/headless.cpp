@@ -2,17 +2,8 @@
 
 namespace pukonbo {
 
-HeadlessPlatform::HeadlessPlatform() {
-  // Each sprite loads its own picture.
-  for (int i = 0; i < kSpriteCount; ++i) {
-    const SpriteInfo& info = SpriteTable()[i];
-    positions_[i] = {info.x, info.y};
-    pictures_[i] = StartPicture(static_cast<Sprite>(i));
-  }
-}
-
 void HeadlessPlatform::Move(Sprite s, int x, int y) {
-  positions_[Index(s)] = {x, y};
+  placements_.Move(s, x, y);
   if (logging_) {
     log_.push_back("Move " + std::string(Info(s).name) + " " + std::to_string(x) + " " +
                    std::to_string(y));
@@ -20,7 +11,7 @@ void HeadlessPlatform::Move(Sprite s, int x, int y) {
 }
 
 void HeadlessPlatform::SetPicture(Sprite s, Picture p) {
-  pictures_[Index(s)] = p;
+  placements_.SetPicture(s, p);
   if (logging_) {
     const auto from = LoadedFor(p);
     log_.push_back("SetPicture " + std::string(Info(s).name) + " " +

@@ -3,7 +3,6 @@
 // a queue, then from a seeded generator, else 0.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,16 +10,15 @@
 
 #include "platform/platform.h"
 #include "replay/draws.h"
+#include "scene/placements.h"
 
 namespace pukonbo {
 
 class HeadlessPlatform final : public Platform {
  public:
-  HeadlessPlatform();
-
   void SetBackColor(Rgb colour) override { back_colour_ = colour; }
   void Move(Sprite s, int x, int y) override;
-  Picture PictureOf(Sprite s) const override { return pictures_[Index(s)]; }
+  Picture PictureOf(Sprite s) const override { return placements_.PictureOf(s); }
   void SetPicture(Sprite s, Picture p) override;
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
@@ -37,18 +35,19 @@ class HeadlessPlatform final : public Platform {
   void StartLog() { logging_ = true; }
   const std::vector<std::string>& Log() const { return log_; }
 
-  struct Placement {
+  struct Point {
     int x, y;
   };
   struct Box {
     std::string text, title;
   };
 
-  Placement Where(Sprite s) const { return positions_[Index(s)]; }
+  const Placed& Where(Sprite s) const { return placements_.Where(s); }
+  const Placements& Sprites() const { return placements_; }
   Rgb BackColour() const { return back_colour_; }
   // The last line of text drawn and where; empty text before the first.
   const std::optional<std::string>& Text() const { return text_; }
-  Placement TextAt() const { return text_at_; }
+  Point TextAt() const { return text_at_; }
   long TextCount() const { return text_count_; }
   const std::optional<Box>& MessageBox() const { return box_; }
   bool Ended() const { return ended_; }
@@ -56,11 +55,10 @@ class HeadlessPlatform final : public Platform {
   long long DrawCount() const { return draws_; }
 
  private:
-  std::array<Placement, kSpriteCount> positions_{};
-  std::array<Picture, kSpriteCount> pictures_{};
+  Placements placements_;
   Rgb back_colour_ = kCreatedGrey;
   std::optional<std::string> text_;
-  Placement text_at_{};
+  Point text_at_{};
   long text_count_ = 0;
   std::optional<Box> box_;
   bool ended_ = false;

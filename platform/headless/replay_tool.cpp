@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <istream>
 #include <ostream>
 #include <string>
 
@@ -16,7 +15,7 @@
 namespace pukonbo {
 namespace {
 
-class Tool final : public Player::Listener, public SpriteView {
+class Tool final : public Player::Listener {
  public:
   explicit Tool(std::ostream& out)
       : out_(out), form_(platform_), player_(form_, platform_.Draws(), *this) {
@@ -33,16 +32,11 @@ class Tool final : public Player::Listener, public SpriteView {
     return true;
   }
   void State() override {
-    const StateView view{form_, *this, player_.Ticks(), platform_.DrawCount(),
+    const StateView view{form_, platform_.Sprites(), player_.Ticks(), platform_.DrawCount(),
                          platform_.Text() ? &*platform_.Text() : nullptr};
     WriteStateLine(view, line_);
     Print();
   }
-  Placement Where(Sprite s) const override {
-    const auto at = platform_.Where(s);
-    return {at.x, at.y};
-  }
-  Picture PictureOf(Sprite s) const override { return platform_.PictureOf(s); }
 
  private:
   void Print() {
@@ -57,42 +51,17 @@ class Tool final : public Player::Listener, public SpriteView {
   std::string line_;
 };
 
-// The script as it comes: a line typed or piped in is played at once.
-class StreamBytes final : public ByteSource {
- public:
-  explicit StreamBytes(std::istream& in) : in_(in) {}
-  std::size_t Read(char* to, std::size_t n) override {
-    const int c = in_.get();  // waits for the next byte
-    if (c == std::char_traits<char>::eof()) return 0;
-    to[0] = static_cast<char>(c);
-    // Then only what has come already.
-    const std::streamsize more = in_.readsome(to + 1, static_cast<std::streamsize>(n - 1));
-    in_.clear(in_.rdstate() & ~std::ios::eofbit);
-    return 1 + static_cast<std::size_t>(more > 0 ? more : 0);
-  }
-
- private:
-  std::istream& in_;
-};
-
 }  // namespace
 
-int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
+int RunReplay(ByteSource& in, std::ostream& out, std::ostream& err) {
   Tool tool(out);
-  StreamBytes bytes(in);
-  ScriptLines lines(bytes);
-  ScriptReader reader;
-  std::string_view line;
+  // The one reader, as --play and the page read a replay: each command is
+  // played as it comes, so a script without a tick gives the start state.
+  ScriptInput input(in);
   Command command;
   bool ended = false;
-  while (!ended && !tool.Failed() && lines.Next(line)) {
-    if (!reader.Read(line, command)) {
-      out.flush();
-      if (tool.Failed()) break;
-      err << reader.Error() << "\n";
-      return 2;
-    }
-    tool.player().Add(std::move(command));
+  while (!ended && !tool.Failed() && input.Next(command)) {
+    tool.player().Add(command, input.Line());
     Player::Progress progress;
     do {
       progress = tool.player().Step();
@@ -100,8 +69,11 @@ int RunReplay(std::istream& in, std::ostream& out, std::ostream& err) {
     ended = progress == Player::Progress::kEnded;
   }
   out.flush();
-  if (lines.TooLarge() && !tool.Failed()) {
-    err << "pukonbo-replay: " << Tr(ScriptLines::kTooLarge) << "\n";
+  if (!ended && !input.Error().empty() && !tool.Failed()) {
+    // "line N: reason" as it stands; a refusal of the whole script names the tool.
+    const std::string& error = input.Error();
+    const bool whole = error == Tr(ScriptInput::kBinary) || error == Tr(ScriptLines::kTooLarge);
+    err << (whole ? "pukonbo-replay: " : "") << error << "\n";
     return 2;
   }
   if (tool.Failed()) {

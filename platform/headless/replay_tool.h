@@ -4,11 +4,14 @@
 
 #include <iosfwd>
 
+#include "replay/script.h"
+
 namespace pukonbo {
 
-// Reads the script from in and writes state lines to out. A bad line: the
-// lines before it stand, "line N: reason" goes to err, status 2. Output
+// Reads the script from in and writes state lines to out. A bad script: the
+// lines before the bad one stand, the reader's one line (ScriptInput) goes
+// to err, status 2. Output
 // that cannot be written: one line on err, status 1. Else 0.
-int RunReplay(std::istream& in, std::ostream& out, std::ostream& err);
+int RunReplay(ByteSource& in, std::ostream& out, std::ostream& err);
 
 }  // namespace pukonbo

@@ -92,16 +92,4 @@ void Gamepads::Handle(const SDL_Event& event, KeySink& keys) {
 
 void Gamepads::BeforeTick(KeySink& keys) { repeat_.BeforeTick(keys); }
 
-SDL_Joystick* PlugVirtualPad(const char* name) {
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return nullptr;
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = name;
-  const int index = SDL_JoystickAttachVirtualEx(&desc);
-  return index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-}
-
 }  // namespace pukonbo

@@ -40,9 +40,4 @@ class Gamepads {
   KeyRepeat repeat_;
 };
 
-// Plugs in SDL's virtual game controller named name, for measurements and
-// tests (the game then reads it as a player's pad): the opened joystick, or
-// nullptr with SDL_GetError() saying why.
-SDL_Joystick* PlugVirtualPad(const char* name);
-
 }  // namespace pukonbo

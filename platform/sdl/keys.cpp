@@ -1,42 +1,44 @@
 #include "platform/sdl/keys.h"
 
+#include "platform/platform.h"
+
 namespace pukonbo {
 
 int VirtualKeyCode(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_LEFT:
-      return 37;
+      return kKeyLeft;
     case SDLK_UP:
-      return 38;
+      return kKeyUp;
     case SDLK_RIGHT:
-      return 39;
+      return kKeyRight;
     case SDLK_DOWN:
-      return 40;
+      return kKeyDown;
     case SDLK_BACKSPACE:
-      return 8;
+      return kKeyBackspace;
     case SDLK_TAB:
-      return 9;
+      return kKeyTab;
     case SDLK_RETURN:
-      return 13;
+      return kKeyEnter;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-      return 16;
+      return kKeyShift;
     case SDLK_LCTRL:
     case SDLK_RCTRL:
-      return 17;
+      return kKeyControl;
     case SDLK_LALT:
     case SDLK_RALT:
-      return 18;
+      return kKeyAlt;
     case SDLK_ESCAPE:
-      return 27;
+      return kKeyEscape;
     case SDLK_SPACE:
-      return 32;
+      return kKeySpace;
     default:
       break;
   }
-  if (sym >= SDLK_a && sym <= SDLK_z) return 65 + (sym - SDLK_a);
-  if (sym >= SDLK_0 && sym <= SDLK_9) return 48 + (sym - SDLK_0);
-  return 255;
+  if (sym >= SDLK_a && sym <= SDLK_z) return kKeyA + (sym - SDLK_a);
+  if (sym >= SDLK_0 && sym <= SDLK_9) return kKey0 + (sym - SDLK_0);
+  return kNoKey;
 }
 
 int VirtualKeyCode(const SDL_Keysym& key) {
@@ -44,7 +46,7 @@ int VirtualKeyCode(const SDL_Keysym& key) {
   // are the layout's own choice and stand.
   const bool non_latin = key.sym >= 128 && !(key.sym & SDLK_SCANCODE_MASK);
   if (non_latin && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
-    return 65 + (key.scancode - SDL_SCANCODE_A);
+    return kKeyA + (key.scancode - SDL_SCANCODE_A);
   return VirtualKeyCode(key.sym);
 }
 

@@ -1,5 +1,5 @@
-// The loop: key and pad events as they arrive, 64 ticks a second on the
-// performance counter, one frame after the ticks that were due and one after
+// The loop: key and pad events as they arrive, the ticks on the performance
+// counter by the shared tick clock, one frame after the ticks that were due and one after
 // events that changed the picture, and sleep in between. The fullscreen keys
 // are handled here and never reach the game.
 #include <SDL.h>
@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/file/recorder.h"
+#include "platform/frame_clock.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/window.h"
-#include "replay/record.h"
 #include "scene/field.h"
 
 namespace pukonbo {
@@ -88,7 +89,7 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
     case SDL_KEYDOWN:  // repeats of a held key are presses too
     case SDL_KEYUP:
       // A played game hears only its script.
-      if (WindowKey(event.key) || script_) break;
+      if (WindowKey(event.key) || replaying_) break;
       if (event.type == SDL_KEYDOWN) {
         Press(form, VirtualKeyCode(event.key.keysym), ShiftState(event.key.keysym.mod));
       } else {
@@ -142,24 +143,28 @@ int SdlPlatform::Run(Form& form) {
   if (on_first_frame_) on_first_frame_();
   // Pads once the field shows, as looking for them takes a moment; a played
   // script hears none.
-  if (script_) {
+  if (replaying_) {
     player_.emplace(form, draws_, static_cast<Player::Listener&>(*this));
     player_->Add(std::move(*script_));
+    script_.reset();
   } else {
     pads_ = std::make_unique<Gamepads>();
     pads_->Start();
   }
+  // Milliseconds on the performance counter, for the tick clock.
   const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 period = frequency / kTicksPerSecond;
-  Uint64 next = SDL_GetPerformanceCounter() + period;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const auto now_ms = [&] { return (SDL_GetPerformanceCounter() - start) * 1000.0 / frequency; };
+  FrameClock clock;
+  clock.Due(now_ms());
   while (running_) {
     SDL_Event event;
     if (script_over_) {  // the last frame stays until the window is closed
       if (SDL_WaitEvent(&event)) Dispatch(form, event);
       continue;
     }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (now < next) {
+    int due = clock.Due(now_ms());
+    if (due == 0) {
       // Sleep until the next tick is due, or until an event wakes us; the
       // events that came are handled and, if they changed the picture, drawn
       // before sleeping again. The event wait counts whole milliseconds: wait
@@ -167,26 +172,23 @@ int SdlPlatform::Run(Form& form) {
       // time and nothing spins. With a pad plugged in, SDL's wait would wake
       // every millisecond to read it: wait on the display alone instead, and
       // read the pads with the events it brings and at the tick.
-      const Uint64 wait_ms = (next - now) * 1000 / frequency;
+      const double until = clock.UntilNext();
+      const int wait_ms = static_cast<int>(until);
       if (pads_ && SDL_NumJoysticks() > 0) {
         if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-          os::WaitForInput(window_, static_cast<long long>((next - now) * 1000000000 / frequency));
+          os::WaitForInput(window_, static_cast<long long>(until * 1000000));
         HandleArrived(form);
       } else if (wait_ms == 0) {
-        std::this_thread::sleep_for(
-            std::chrono::nanoseconds((next - now) * 1000000000 / frequency));
-      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(until));
+      } else if (SDL_WaitEventTimeout(&event, wait_ms)) {
         Dispatch(form, event);
         HandleArrived(form);
       }
       continue;
     }
-    // The ticks that are due, a few at most, so a stall does not make the game race.
-    for (int due = 0; due < 4 && running_ && !script_over_ && now >= next; ++due) {
-      Tick(form);
-      next += period;
-    }
-    if (now >= next) next = now + period;
+    // The ticks that are due, a few at most (the clock's cap), so a stall
+    // does not make the game race.
+    for (; due > 0 && running_ && !script_over_; --due) Tick(form);
     if (running_) Draw();
   }
   pads_.reset();

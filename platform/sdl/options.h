@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "replay/record.h"
-#include "replay/script.h"
+#include "platform/file/recorder.h"
+#include "platform/file/script_file.h"
 
 namespace pukonbo {
 
@@ -16,8 +16,8 @@ struct Options {
   bool fullscreen = false;
   std::string record_path, play_path;  // --record, --play
   // Once the options are read, by OpenFiles:
-  std::unique_ptr<Recorder> record;          // --record: opened, not started
-  std::optional<std::vector<Command>> play;  // --play: read and checked
+  std::unique_ptr<Recorder> record;  // --record: opened, not started
+  std::optional<Script> play;        // --play: read and checked
 };
 
 // Reads the command line into options; it only reads. Returns the exit

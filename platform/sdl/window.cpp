@@ -19,6 +19,7 @@
 #include "platform/sdl/render.h"
 #include "scene/gif.h"
 #include "scene/pictures.h"
+#include "scene/stacking.h"
 
 namespace pukonbo {
 
@@ -79,11 +80,6 @@ int FittingScale(SDL_Window* window, int asked) {
 
 SdlPlatform::SdlPlatform() = default;
 
-std::unique_ptr<SdlPlatform> SdlPlatform::Open(std::string& error) {
-  Options options;
-  return Open(options, error);
-}
-
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(Options& options, std::string& error) {
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
   if (!platform->Create(options, error)) return nullptr;
@@ -93,6 +89,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(Options& options, std::string& er
 bool SdlPlatform::Create(Options& options, std::string& error) {
   recorder_ = std::move(options.record);
   script_ = std::move(options.play);
+  replaying_ = script_.has_value();
   if (!os::PrepareVideo(error)) {
     error = Tr("cannot open a window: %s", {error});
     return false;
@@ -266,7 +263,7 @@ void SdlPlatform::SaveRecording() {
 
 void SdlPlatform::Randomize() {
   // A played script brings its own draws and seed.
-  if (script_) return;
+  if (replaying_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seed =
       static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
@@ -304,14 +301,7 @@ void SdlPlatform::Draw() {
     const SDL_Rect where{sprite.x, sprite.y, kSpriteSize, kSpriteSize};
     SDL_RenderCopy(renderer_, texture, nullptr, &where);
   };
-  // Blocks at the back; the player in front of everyone it walks past.
-  for (int k = 0; k < 25; ++k) draw(kabe(k));
-  draw(terminal);
-  draw(banana);
-  draw(bus(0));
-  draw(fukumen(1));
-  draw(fukumen(0));
-  draw(zumika(0));
+  for (Sprite s : kStackingOrder) draw(s);
   // The score line pixel for pixel: its size in field units is its size in
   // pixels over the factor.
   const int factor = Factor();

@@ -1,6 +1,7 @@
 // The real window: SDL2 stands in for the form run time. Sprites are drawn
-// with SDL's software renderer, the score line with SDL2_ttf, and a fixed
-// tick clock drives the game. Keys and gamepads reach the game, or a played
+// with the cheapest renderer the display allows (render.h: software where
+// there is a framebuffer, else an accelerated one), the score line with
+// SDL2_ttf, and a fixed tick clock drives the game. Keys and gamepads reach the game, or a played
 // script does instead; a recording sees everything the game gets.
 #pragma once
 
@@ -28,16 +29,12 @@ struct Options;
 class Recorder;
 class Gamepads;
 
-// Ticks per second; movement is counted in ticks, never in elapsed time.
-inline constexpr int kTicksPerSecond = 64;
-
 class SdlPlatform final : public Platform, private Player::Listener {
  public:
-  // Opens the window, hidden, with every sprite and picture; nullptr and a
-  // one-line reason in error when that cannot be done (no display, say).
-  static std::unique_ptr<SdlPlatform> Open(std::string& error);
-  // The same, as the command line asks: scale, fullscreen, and a recording
-  // or a script to play, which the platform takes over from options.
+  // Opens the window, hidden, with every sprite and picture, as the command
+  // line asks: scale, fullscreen, and a recording or a script to play, which
+  // the platform takes over from options. nullptr and a one-line reason in
+  // error when that cannot be done (no display, say).
   static std::unique_ptr<SdlPlatform> Open(Options& options, std::string& error);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
@@ -124,8 +121,11 @@ class SdlPlatform final : public Platform, private Player::Listener {
   void (*on_first_frame_)() = nullptr;
   ScriptedDraws draws_;
   std::unique_ptr<Recorder> recorder_;
-  std::mutex recording_;                        // the recorder, against a save from another thread
-  std::optional<std::vector<Command>> script_;  // to play, until Run starts it
+  std::mutex recording_;  // the recorder, against a save from another thread
+  // A played script drives the game, from Open to the end: the keys and
+  // pads are not heard, and the draws are the script's.
+  bool replaying_ = false;
+  std::optional<Script> script_;          // to play, until Run hands it to player_
   std::optional<Player> player_;
   std::unique_ptr<Gamepads> pads_;
 };

@@ -2,14 +2,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "replay/player.h"
-#include "replay/record.h"
-#include "replay/script.h"
-
 // Implemented in replays_library.js: the page hears that a replay ran out,
 // and hands over the bytes of the file it opens, a piece at a time.
 extern "C" {
@@ -17,27 +9,8 @@ void pk_replay_out();
 int pk_replay_bytes(char* to, double at, int n);
 }
 
-namespace pukonbo::replays {
+namespace pukonbo {
 namespace {
-
-// The recording of the game being played, in memory.
-class Recording final : public RecordingWriter::Sink {
- public:
-  void Write(const char* text, std::size_t n) override { text_.append(text, n); }
-  std::string& Text() { return text_; }
-
- private:
-  std::string text_;
-};
-
-class Ends final : public Player::Listener {
- public:
-  explicit Ends(WebPlatform& platform) : platform_(platform) {}
-  bool Ended() override { return platform_.Ended(); }
-
- private:
-  WebPlatform& platform_;
-};
 
 // The file the page opens, as the script reader takes its bytes.
 class OpenedFile final : public ByteSource {
@@ -52,79 +25,86 @@ class OpenedFile final : public ByteSource {
   double at_ = 0;
 };
 
-// A replay being played: its commands, all read before it started.
-struct Replay {
-  std::optional<Ends> ends;
-  std::optional<Player> player;
-  bool out = false;
-};
-
-Recording recording;
-std::optional<RecordingWriter> writer;
-Form1* recorded = nullptr;    // the game the recording is of
-std::vector<Command> opened;  // the replay the page has just opened, once read
-bool open_pending = false;
-std::optional<Replay> replay;
-
 }  // namespace
 
-void Starting(WebPlatform& platform) {
-  recorded = nullptr;
-  if (open_pending) {
-    open_pending = false;
-    replay.emplace();
+Replays& PageReplays() {
+  static Replays replays;
+  return replays;
+}
+
+void Replays::Starting(WebPlatform& platform) {
+  recorded_ = nullptr;
+  if (open_pending_) {
+    open_pending_ = false;
+    replay_.emplace();
     platform.Record(nullptr);
     platform.ReplayDraws(true);
     return;
   }
-  replay.reset();
+  replay_.reset();
   platform.ReplayDraws(false);
-  recording.Text().clear();
-  writer.emplace(recording);
-  writer->Header();
-  platform.Record(&*writer);
+  recording_.Text().clear();
+  writer_.emplace(recording_);
+  writer_->Header();
+  platform.Record(&*writer_);
 }
 
-void Loaded(Form1& form, WebPlatform& platform) {
-  if (!replay) {
-    recorded = &form;
+void Replays::Loaded(Form1& form, WebPlatform& platform) {
+  if (!replay_) {
+    recorded_ = &form;
     return;
   }
-  replay->ends.emplace(platform);
-  replay->player.emplace(form, platform.Replayed(), *replay->ends);
-  replay->player->Add(std::move(opened));
-  opened = std::vector<Command>();
+  replay_->ends.emplace(platform);
+  replay_->player.emplace(form, platform.Replayed(), *replay_->ends);
+  replay_->player->Add(std::move(opened_));
+  opened_ = Script();
 }
 
-bool Playing() { return replay.has_value(); }
-
-void Down(int code, int shift) {
-  if (writer && !replay) writer->Down(code, shift);
+void Replays::Down(int code, int shift) {
+  if (writer_ && !replay_) writer_->Down(code, shift);
 }
 
-void Up(int code, int shift) {
-  if (writer && !replay) writer->Up(code, shift);
+void Replays::Up(int code, int shift) {
+  if (writer_ && !replay_) writer_->Up(code, shift);
 }
 
-bool Tick(Form1& form) {
-  if (!replay) {
-    if (writer) writer->Tick();
+bool Replays::Tick(Form1& form) {
+  if (!replay_) {
+    if (writer_) writer_->Tick();
     form.Timer1_Timer();
     return true;
   }
-  if (replay->out) return false;
-  if (replay->player->Step() == Player::Progress::kOut) {
+  if (replay_->out) return false;
+  if (replay_->player->Step() == Player::Progress::kOut) {
     // Its last frame stays, as the window's --play leaves it.
-    replay->out = true;
+    replay_->out = true;
     pk_replay_out();
     return false;
   }
   return true;
 }
 
-}  // namespace pukonbo::replays
+const std::string& Replays::Open(double size) {
+  error_.clear();
+  opened_ = Script();
+  // Refused by its size before anything is read, as on the desktop.
+  if (size > static_cast<double>(kLargestScript)) {
+    error_ = ScriptLines::kTooLarge;
+  } else {
+    OpenedFile file;
+    if (!ReadScript(file, opened_, error_)) opened_ = Script();
+  }
+  open_pending_ = error_.empty();
+  return error_;
+}
 
-using namespace pukonbo::replays;
+const char* Replays::RecordingText() {
+  if (!writer_ || replay_) return "";
+  writer_->WriteTicks();
+  return recording_.Text().c_str();
+}
+
+}  // namespace pukonbo
 
 extern "C" {
 
@@ -133,31 +113,16 @@ extern "C" {
 // it is a replay (pk_replay_start then plays it in a new game), else why
 // not; nothing starts then.
 EMSCRIPTEN_KEEPALIVE const char* pk_replay_open(double size) {
-  static std::string error;
-  error.clear();
-  opened.clear();
-  // Refused by its size before anything is read, as on the desktop.
-  if (size > static_cast<double>(pukonbo::kLargestScript)) {
-    error = pukonbo::ScriptLines::kTooLarge;
-  } else {
-    OpenedFile file;
-    if (!pukonbo::ReadScript(file, opened, error)) opened = std::vector<pukonbo::Command>();
-  }
-  open_pending = error.empty();
-  return error.c_str();
+  return pukonbo::PageReplays().Open(size).c_str();
 }
 
 // 0: a game played here; 1: a replay plays; 2: a replay has run out.
-EMSCRIPTEN_KEEPALIVE int pk_replay_state() { return !replay ? 0 : replay->out ? 2 : 1; }
+EMSCRIPTEN_KEEPALIVE int pk_replay_state() { return pukonbo::PageReplays().State(); }
 
 // The recording of the game played here so far (or to its end), as a script.
-EMSCRIPTEN_KEEPALIVE const char* pk_recording() {
-  if (!writer || replay) return "";
-  writer->WriteTicks();
-  return recording.Text().c_str();
-}
+EMSCRIPTEN_KEEPALIVE const char* pk_recording() { return pukonbo::PageReplays().RecordingText(); }
 
 // The recorded game's score so far.
-EMSCRIPTEN_KEEPALIVE int pk_recording_score() { return recorded ? recorded->Score : 0; }
+EMSCRIPTEN_KEEPALIVE int pk_recording_score() { return pukonbo::PageReplays().RecordingScore(); }
 
 }  // extern "C"

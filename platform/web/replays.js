@@ -46,20 +46,36 @@
   });
 
   // --- Opening: read whole by the game's own script reader, the one the
-  // window's --play reads with, before anything starts.
+  // window's --play reads with, before anything starts. Reads take their
+  // time: the file chosen last is the one that plays, whichever read ends
+  // first, and one still being read when another is chosen is dropped.
+  let chosen = 0;
   async function open(file) {
     if (!ready || !file) return;
+    const choice = ++chosen;
     const name = file.name || "the file";
+    const size = file.size;
     let bytes;
     try {
       // Never more than a replay may hold: a larger file is refused by its size.
       bytes = new Uint8Array(await file.slice(0, MOST_BYTES).arrayBuffer());
     } catch (e) {
-      note("cannot read " + name + ": " + (e && e.message ? e.message : e));
+      if (choice !== chosen) return;
+      // The browser refuses to read a file that changed since it was chosen.
+      note(e && e.name === "NotReadableError" ?
+        name + ": could not be read: it changed or went away since it was chosen; open it again" :
+        "cannot read " + name + ": " + (e && e.message ? e.message : e));
+      return;
+    }
+    if (choice !== chosen) return;
+    // A file that changed on disk while it was read gives other bytes than
+    // it had when chosen: refused, never played torn.
+    if (bytes.length !== Math.min(size, MOST_BYTES)) {
+      note(name + ": changed while it was read; open it again");
       return;
     }
     Module.replays.bytes = bytes;
-    const error = Module.UTF8ToString(Module._pk_replay_open(file.size));
+    const error = Module.UTF8ToString(Module._pk_replay_open(size));
     Module.replays.bytes = null;
     if (error) {
       note(name + ": " + error);

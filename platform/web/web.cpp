@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/random.h"
 #include "scene/gif.h"
 #include "scene/pictures.h"
+#include "scene/stacking.h"
 
 // Implemented in library.js.
 extern "C" {
@@ -25,16 +25,9 @@ constexpr std::uint32_t Pixel(Rgb c, std::uint32_t alpha = 255) {
   return alpha << 24 | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
 }
 
-// Blocks at the back; the player in front of everyone it walks past. The
-// blocks and the terminal never move in play: they are drawn once into a
-// background, and each frame draws that and the five that move.
-constexpr Sprite kBack[] = {kabe(0),  kabe(1),  kabe(2),  kabe(3),  kabe(4),  kabe(5),  kabe(6),
-                            kabe(7),  kabe(8),  kabe(9),  kabe(10), kabe(11), kabe(12), kabe(13),
-                            kabe(14), kabe(15), kabe(16), kabe(17), kabe(18), kabe(19), kabe(20),
-                            kabe(21), kabe(22), kabe(23), kabe(24), terminal};
-constexpr Sprite kFront[] = {banana, bus(0), fukumen(1), fukumen(0), zumika(0)};
-
-bool InBack(Sprite s) { return s == terminal || (s >= kabe(0) && s <= kabe(24)); }
+// The still sprites are drawn once into a background, and each frame draws
+// that and the ones that move.
+bool InBack(Sprite s) { return std::find(kStill.begin(), kStill.end(), s) != kStill.end(); }
 
 }  // namespace
 
@@ -69,17 +62,14 @@ WebPlatform::WebPlatform() {
 }
 
 void WebPlatform::Reset() {
-  for (int i = 0; i < kSpriteCount; ++i) {
-    const SpriteInfo& info = SpriteTable()[i];
-    sprites_[i] = {info.x, info.y, StartPicture(static_cast<Sprite>(i))};
-  }
+  sprites_.Reset();
   back_colour_ = kCreatedGrey;
   text_.reset();
   pk_text("", 0, 0);
   box_text_.clear();
   box_title_.clear();
   ended_ = false;
-  draws_ = 0;
+  drawn_ = 0;
   dirty_ = true;
   back_dirty_ = true;
 }
@@ -91,20 +81,15 @@ void WebPlatform::SetBackColor(Rgb colour) {
 }
 
 void WebPlatform::Move(Sprite s, int x, int y) {
-  SpriteState& sprite = sprites_[Index(s)];
-  const bool changed = sprite.x != x || sprite.y != y;
+  const bool changed = sprites_.Move(s, x, y);
   dirty_ = dirty_ || changed;
   back_dirty_ = back_dirty_ || (changed && InBack(s));
-  sprite.x = x;
-  sprite.y = y;
 }
 
 void WebPlatform::SetPicture(Sprite s, Picture p) {
-  SpriteState& sprite = sprites_[Index(s)];
-  const bool changed = !(sprite.picture == p);
+  const bool changed = sprites_.SetPicture(s, p);
   dirty_ = dirty_ || changed;
   back_dirty_ = back_dirty_ || (changed && InBack(s));
-  sprite.picture = p;
 }
 
 void WebPlatform::Print(int x, int y, std::string_view text) {
@@ -126,24 +111,24 @@ void WebPlatform::MsgBox(std::string_view text, std::string_view title) {
 }
 
 void WebPlatform::Randomize() {
-  if (replaying_ || draws_from_ != Draws::kClock) return;
+  if (replaying_ || draws_chosen_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seed = static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-  generator_.seed(seed);
+  draws_.Seed(seed);
   if (recording_) recording_->Seed(seed);
 }
 
 double WebPlatform::Rnd() {
-  ++draws_;
-  if (replaying_) return replayed_.Next();
-  return draws_from_ == Draws::kZero ? 0.0 : UniformDraw(generator_);
+  ++drawn_;
+  return replaying_ ? replayed_.Next() : draws_.Next();
 }
 
 void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
-  draws_from_ = n ? Draws::kSeeded : Draws::kZero;
+  draws_chosen_ = true;
+  draws_ = ScriptedDraws{};  // unseeded, it draws 0
   if (!n) return;
-  generator_.seed(*n);
+  draws_.Seed(*n);
   // A recording's "seed N" draws from the same generator from here on.
   if (recording_) recording_->Seed(*n);
 }
@@ -153,11 +138,10 @@ void WebPlatform::ReplayDraws(bool on) {
   replayed_ = ScriptedDraws{};
 }
 
-template <std::size_t N>
-int WebPlatform::List(const Sprite (&sprites)[N], int* list) const {
+int WebPlatform::List(std::span<const Sprite> sprites, int* list) const {
   int count = 0;
   for (Sprite s : sprites) {
-    const SpriteState& sprite = sprites_[Index(s)];
+    const Placed& sprite = sprites_.Where(s);
     if (ImageOf(sprite.picture) < 0 || sprite.x >= kClientWidth || sprite.y >= kClientHeight ||
         sprite.x <= -kSpriteSize || sprite.y <= -kSpriteSize)
       continue;
@@ -175,7 +159,7 @@ void WebPlatform::Draw() {
   const bool back = back_dirty_;
   back_dirty_ = false;
   if (renderer_ == Renderer::kField) {
-    static_assert(std::size(kFront) == kFrontCount);
+    static_assert(kMoving.size() == kFrontCount);
     // Squares as x, y, width, height: each front sprite's old and new one.
     int rects[4 * 2 * kFrontCount];
     int count = 0;
@@ -188,14 +172,14 @@ void WebPlatform::Draw() {
     };
     if (back) {
       std::fill(back_.begin(), back_.end(), Pixel(back_colour_));
-      for (Sprite s : kBack) Blit(back_, s);
+      for (Sprite s : kStill) Blit(back_, s);
       field_ = back_;
       const int whole[] = {0, 0, kClientWidth, kClientHeight};
       std::copy(std::begin(whole), std::end(whole), rects);
       count = 1;
     } else {
       for (int i = 0; i < kFrontCount; ++i) {
-        const SpriteState& sprite = sprites_[Index(kFront[i])];
+        const Placed& sprite = sprites_.Where(kMoving[i]);
         const Shown now{sprite.x, sprite.y, ImageOf(sprite.picture)};
         if (now == shown_[i]) continue;
         add(shown_[i]);
@@ -212,22 +196,22 @@ void WebPlatform::Draw() {
       }
     }
     for (int i = 0; i < kFrontCount; ++i) {
-      Blit(field_, kFront[i]);
-      const SpriteState& sprite = sprites_[Index(kFront[i])];
+      Blit(field_, kMoving[i]);
+      const Placed& sprite = sprites_.Where(kMoving[i]);
       shown_[i] = {sprite.x, sprite.y, ImageOf(sprite.picture)};
     }
     pk_draw_field(field_.data(), rects, count);
     return;
   }
-  int list[3 * std::size(kBack)];
+  int list[3 * kStillCount];
   if (back) {
-    pk_draw_back(list, List(kBack, list), back_colour_.r, back_colour_.g, back_colour_.b);
+    pk_draw_back(list, List(kStill, list), back_colour_.r, back_colour_.g, back_colour_.b);
   }
-  pk_draw_sprites(list, List(kFront, list));
+  pk_draw_sprites(list, List(kMoving, list));
 }
 
 void WebPlatform::Blit(Field& field, Sprite s) const {
-  const SpriteState& sprite = sprites_[Index(s)];
+  const Placed& sprite = sprites_.Where(s);
   const int image = ImageOf(sprite.picture);
   if (image < 0) return;
   const auto& rgba = images_[image];

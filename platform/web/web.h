@@ -6,12 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
+#include <span>
 #include <string>
 
 #include "platform/platform.h"
 #include "replay/draws.h"
 #include "replay/record.h"
+#include "scene/placements.h"
 
 namespace pukonbo {
 
@@ -22,7 +23,7 @@ class WebPlatform final : public Platform {
 
   void SetBackColor(Rgb colour) override;
   void Move(Sprite s, int x, int y) override;
-  Picture PictureOf(Sprite s) const override { return sprites_[Index(s)].picture; }
+  Picture PictureOf(Sprite s) const override { return sprites_.PictureOf(s); }
   void SetPicture(Sprite s, Picture p) override;
   void Print(int x, int y, std::string_view text) override;
   void MsgBox(std::string_view text, std::string_view title) override;
@@ -39,11 +40,8 @@ class WebPlatform final : public Platform {
   // Test side: draws from a generator seeded with n from now on, or, with
   // nullopt, draws of 0 (nothing random ever fires).
   void SeedDraws(std::optional<std::uint32_t> n);
-  long long DrawCount() const { return draws_; }
-  struct Placement {
-    int x, y;
-  };
-  Placement Where(Sprite s) const { return {sprites_[Index(s)].x, sprites_[Index(s)].y}; }
+  long long DrawCount() const { return drawn_; }
+  const Placements& Sprites() const { return sprites_; }
   const std::optional<std::string>& Text() const { return text_; }
   const std::string& BoxText() const { return box_text_; }
   const std::string& BoxTitle() const { return box_title_; }
@@ -61,21 +59,16 @@ class WebPlatform final : public Platform {
   void UseRenderer(Renderer r) { renderer_ = r; }
 
  private:
-  struct SpriteState {
-    int x, y;
-    Picture picture;
-  };
   using Field = std::array<std::uint32_t, kClientWidth * kClientHeight>;
   // Sprites as (x, y, image) triples for the page, those off the field left out.
-  template <std::size_t N>
-  int List(const Sprite (&sprites)[N], int* list) const;
+  int List(std::span<const Sprite> sprites, int* list) const;
   void Blit(Field& field, Sprite s) const;
   // The image a picture shows, or -1 for none.
   int ImageOf(Picture p) const {
     return p.handle >= 0 && p.handle < kPictureHandles ? image_of_picture_[p.handle] : -1;
   }
 
-  std::array<SpriteState, kSpriteCount> sprites_{};
+  Placements sprites_;
   // The image a picture handle shows, with its transparency: 2 * image +
   // transparent; -1 for none.
   std::array<int, kPictureHandles> image_of_picture_{};
@@ -103,12 +96,13 @@ class WebPlatform final : public Platform {
   bool back_dirty_ = true;  // and the background with it
   Renderer renderer_ = Renderer::kField;
 
-  enum class Draws { kClock, kSeeded, kZero };
-  Draws draws_from_ = Draws::kClock;
-  std::mt19937 generator_;
-  long long draws_ = 0;
-  bool replaying_ = false;
+  // The played game's draws, seeded from the clock by Randomize unless the
+  // test hook chose them; a replay's own draws beside them.
+  ScriptedDraws draws_;
+  bool draws_chosen_ = false;
   ScriptedDraws replayed_;
+  bool replaying_ = false;
+  long long drawn_ = 0;
   RecordingWriter* recording_ = nullptr;
 };
 

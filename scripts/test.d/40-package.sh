@@ -111,7 +111,7 @@ for want in 'PUKONBO(6)' 'KEYS' 'Left, Right, Up, Down' 'pukonbo-replay(6)'; do
   grep -qF -- "$want" "$tmp/pukonbo.txt" || fail "the rendered pukonbo.6 lacks '$want'"
 done
 grep -qE '^ +Z +Drop the banana' "$tmp/pukonbo.txt" || fail "the rendered manual page does not give the Z key"
-for want in 'PUKONBO-REPLAY(6)' 'pukonbo-replay [SCRIPT]' 'draws R' 'seed N' 'down CODE' 'tick [N]' 'trace on|off'; do
+for want in 'PUKONBO-REPLAY(6)' 'pukonbo-replay [SCRIPT | LINK]' 'pukonbo-replay --link [SCRIPT]' 'draws R' 'seed N' 'down CODE' 'tick [N]' 'trace on|off'; do
   grep -qF -- "$want" "$tmp/pukonbo-replay.txt" || fail "the rendered pukonbo-replay.6 lacks '$want'"
 done
 

@@ -70,15 +70,8 @@ cp tests/replays/banana_bus.script "$tmp/pukonbo-$version/game.txt"
 cp tests/replays/banana_bus.script "$tmp/pukonbo-$version/prüfung-игра.txt"
 (
   . tests/xvfb.sh
-  cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
-  mkdir -p "$cache"
-  exec 8>"$cache/wine-session.lock"
-  flock 8
-  start_xvfb
-  export WINEPREFIX
-  WINEPREFIX=$(tests/wine.sh --prefix)
-  trap 'wineserver -k 2>/dev/null; cleanup_xvfb' EXIT
-  tests/wine.sh --make
+  . tests/wine_session.sh
+  wine_session
   wine_sh=$PWD/tests/wine.sh
   cd "$tmp/pukonbo-$version"
   "$wine_sh" pukonbo-replay.exe game.txt </dev/null >"$tmp/replay.jsonl"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release (scripts/release.sh), made twice from two clones of HEAD in two
-# folders of different names, one after the other, the second without the
+# folders of different names, one after the other, the second with an empty
 # compiler cache, under umask 077 and in another builder's environment (flags
-# for the compilers, git configured to write CRLF and private modes): the
+# for the compilers, a launcher, tools and an SDL2 first on the PATH, a home
+# with settings for git, ccache, CMake and emscripten): the
 # same files, byte for byte, with no folder of either clone inside them. Every file carries the
 # version of CMakeLists.txt, as NEWS and the metainfo do; lintian passes the
 # package with no error and no warning; the package unpacks into a scratch
@@ -24,12 +25,7 @@ t0=$SECONDS
 native=1 flag=--native
 [ "${RELEASE_FULL:-0}" = 1 ] && native=0 flag=""
 tmp=$(mktemp -d)
-cleanup() {
-  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
-  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap 'rm -rf "$tmp"' EXIT
 
 # --- The version, in its one place, and the history beside it
 version=$(sed -n 's/^project(pukonbo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -58,16 +54,45 @@ clone() {
 }
 first=$tmp/first-clone/pukonbo
 second=$tmp/the-second-clone-xyz/pukonbo
-# The second without the compiler cache, cloned and made under umask 077 by
-# a builder whose environment would change every build if it reached them
-# (the compilers' flags, emcc's) and whose git, globally and in the clone,
-# would change the source archive's bytes (CRLF line ends, files that only
-# the owner reads, files left out by attributes): a release depends on none
-# of it, nor on what the cache holds or on the builder's umask.
-printf '[core]\n\tautocrlf = true\n\tattributesFile = %s\n' "$tmp/attributes" >"$tmp/gitconfig"
+# The second with an empty compiler cache of its own, cloned and made under
+# umask 077 by a builder whose environment would change every build if it
+# reached them: the compilers' flags, emcc's; a compiler launcher, and
+# compilers, build tools and an SDL2 found first on the PATH (CMake looks for
+# packages beside each folder of the PATH, as it looks in /usr/local), or
+# through CMAKE_PREFIX_PATH, pkg-config's path or CMake's package registry;
+# a ccache.conf that runs its own compiler; emscripten settings; and a git
+# that, globally and in the clone, would change the source archive's bytes
+# (CRLF line ends, files that only the owner reads, files left out by
+# attributes). Each of the builder's tools fails loudly if it runs. A
+# release depends on none of it, nor on what the cache holds or on the
+# builder's umask.
+hostile=$tmp/builder
+mkdir -p "$hostile/bin" "$hostile/lib/cmake/SDL2" "$hostile/lib/pkgconfig" "$hostile/home/.config/git" \
+  "$hostile/home/.config/ccache" "$hostile/home/.cmake/packages/SDL2" "$hostile/ccache"
+printf '#!/bin/sh\necho "the builder'"'"'s $(basename "$0") ran in the release" >&2\nexit 1\n' >"$hostile/bin/tool"
+chmod +x "$hostile/bin/tool"
+for name in launcher c++ g++ gcc cc x86_64-linux-gnu-g++ ccache cmake ninja pkg-config emcc node python3 git; do
+  ln -s tool "$hostile/bin/$name"
+done
+echo 'message(FATAL_ERROR "the builder'"'"'s SDL2 was found")' >"$hostile/lib/cmake/SDL2/SDL2Config.cmake"
+cp "$hostile/lib/cmake/SDL2/SDL2Config.cmake" "$hostile/lib/cmake/SDL2/sdl2-config.cmake"
+printf 'Name: sdl2\nDescription: the builder'"'"'s\nVersion: 99\nCflags: -DBUILDERS_SDL2\n' >"$hostile/lib/pkgconfig/sdl2.pc"
+cp "$hostile/lib/pkgconfig/sdl2.pc" "$hostile/lib/pkgconfig/wayland-client.pc"
+echo "$hostile/lib/cmake/SDL2" >"$hostile/home/.cmake/packages/SDL2/builder"
+printf 'prefix_command = %s\ncompiler = %s\n' "$hostile/bin/launcher" "$hostile/bin/c++" |
+  tee "$hostile/home/.config/ccache/ccache.conf" >"$hostile/ccache/ccache.conf"
+echo 'raise Exception("the builder'"'"'s emscripten settings were read")' >"$hostile/home/.emscripten"
+# Git's global settings, where git looks for them: they also hide the stray
+# file of the refusal below from git status.
+printf '[core]\n\tautocrlf = true\n\tattributesFile = %s\n\texcludesFile = %s\n' "$tmp/attributes" \
+  "$hostile/home/.config/git/ignore" | tee "$hostile/home/.gitconfig" >"$tmp/gitconfig"
+echo stray-from-home.txt >"$hostile/home/.config/git/ignore"
 echo "README.md export-ignore" >"$tmp/attributes"
-builder=(CCACHE_DISABLE=1 GIT_CONFIG_GLOBAL="$tmp/gitconfig" CFLAGS="-O0 -march=native"
-  CXXFLAGS="-O0 -march=native" LDFLAGS="-Wl,--hash-style=sysv" EMCC_CFLAGS=-O0)
+builder=(HOME="$hostile/home" XDG_CONFIG_HOME="$hostile/home/.config" GIT_CONFIG_GLOBAL="$tmp/gitconfig"
+  PATH="$hostile/bin:$PATH" CMAKE_PREFIX_PATH="$hostile" PKG_CONFIG_PATH="$hostile/lib/pkgconfig"
+  CMAKE_C_COMPILER_LAUNCHER="$hostile/bin/launcher" CMAKE_CXX_COMPILER_LAUNCHER="$hostile/bin/launcher"
+  CCACHE_DIR="$hostile/ccache" EM_CONFIG="$hostile/home/.emscripten"
+  CFLAGS="-O0 -march=native" CXXFLAGS="-O0 -march=native" LDFLAGS="-Wl,--hash-style=sysv" EMCC_CFLAGS=-O0)
 for dir in "$first" "$second"; do
   mask=022 vars=()
   [ "$dir" = "$second" ] && mask=077 vars=("${builder[@]}")
@@ -178,25 +203,13 @@ if [ "$native" != 1 ]; then
     grep -q "VALUE \"$key\", \"$version\"" <<<"$resources" || fail "the exe's $key is not $version"
   done
   grep -q "FILEVERSION ${version//./, }, 0" <<<"$resources" || fail "the exe's FILEVERSION is not $version"
-  # Wine wants a display even for a line of text; one session on the shared prefix at a time.
-  cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
-  mkdir -p "$cache"
-  if [ -z "${PUKONBO_WINEPREFIX:-}" ]; then
-    exec 8>"$cache/wine-session.lock"
-    flock 8
-  fi
-  for n in $(seq 150 190); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -nolisten tcp -screen 0 640x480x24 >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=:$n
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-    break
-  done
-  export WINEPREFIX
-  WINEPREFIX=$(tests/wine.sh --prefix)
-  tests/wine.sh --make
-  out=$(tests/wine.sh "$exe" --version </dev/null 2>/dev/null | tr -d '\r') || fail "the zip's pukonbo.exe --version failed under Wine"
+  # Wine wants a display even for a line of text: a session of its own.
+  out=$(
+    . tests/xvfb.sh
+    . tests/wine_session.sh
+    wine_session
+    tests/wine.sh "$exe" --version </dev/null 2>/dev/null | tr -d '\r'
+  ) || fail "the zip's pukonbo.exe --version failed under Wine"
   [ "$out" = "pukonbo $version" ] || fail "the zip's pukonbo.exe --version says '$out' under Wine, not 'pukonbo $version'"
 fi
 
@@ -208,12 +221,13 @@ leaks=$(find "${unpacked[@]}" -type f -exec strings -a {} + | grep -E "$tmp|firs
 
 # --- A tree with changes, or with a file git does not know, is refused
 # (dist/ and build-release-*/ from the release above are ignored and do not count).
-refused() {  # WHAT: scripts/release.sh must refuse in one line
-  local status=0
-  (cd "$first" && scripts/release.sh --native) >"$tmp/refusal" 2>&1 || status=$?
-  [ "$status" != 0 ] || fail "scripts/release.sh ran on a tree with $1"
-  [ "$(wc -l <"$tmp/refusal")" = 1 ] || { cat "$tmp/refusal" >&2; fail "the refusal of $1 is not one line"; }
-  [ -f "$first/dist/SHA256SUMS" ] || fail "refusing a tree with $1 removed the last release"
+refused() {  # WHAT [VARIABLE=VALUE...]: scripts/release.sh must refuse in one line
+  local what=$1 status=0
+  shift
+  (cd "$first" && env "$@" scripts/release.sh --native) >"$tmp/refusal" 2>&1 || status=$?
+  [ "$status" != 0 ] || fail "scripts/release.sh ran on a tree with $what"
+  [ "$(wc -l <"$tmp/refusal")" = 1 ] || { cat "$tmp/refusal" >&2; fail "the refusal of $what is not one line"; }
+  [ -f "$first/dist/SHA256SUMS" ] || fail "refusing a tree with $what removed the last release"
 }
 [ -z "$(git -C "$first" status --porcelain)" ] ||
   fail "a release leaves files that git does not ignore, and the next one would be refused"
@@ -222,6 +236,12 @@ refused "a changed file"
 git -C "$first" checkout -q README.md
 touch "$first/stray.txt"
 refused "an untracked file"
+rm "$first/stray.txt"
+# The builder's git hides this one; the release looks with no settings of the builder's.
+touch "$first/stray-from-home.txt"
+[ -z "$(HOME="$hostile/home" GIT_CONFIG_GLOBAL="$tmp/gitconfig" git -C "$first" status --porcelain)" ] ||
+  fail "the builder's git settings do not hide stray-from-home.txt, so they test nothing"
+refused "an untracked file that the builder's git settings hide" "${builder[@]}"
 
 for dir in "$first" "$second"; do
   echo "release in ${dir%/pukonbo}:"

@@ -23,6 +23,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
+import { contentType } from './serve.mjs';
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 const kViewport = { width: 1024, height: 768 };
@@ -46,16 +47,6 @@ function start(command, args, options) {
 const call = (fn, args) => `(${fn})(...${JSON.stringify(args)})`;
 
 // --- The test server --------------------------------------------------------
-
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.css': 'text/css',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-  '.woff2': 'font/woff2',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
 
 // Runs before anything else on a page: records console errors, uncaught
 // errors, files that failed to load, content-policy violations and the keys
@@ -113,12 +104,12 @@ export async function serveSite(site) {
       res.end(body);
     };
     const rel = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
-    if (rel === 'engines-watch.js') return send(kTypes['.js'], kWatcher);
-    if (rel === 'probe.html') return send(kTypes['.html'], probe);
+    if (rel === 'engines-watch.js') return send(contentType(rel), kWatcher);
+    if (rel === 'probe.html') return send(contentType(rel), probe);
     // ?old-policy: the page as an engine older than 'wasm-unsafe-eval' reads its policy.
     if (rel === 'index.html' && url.searchParams.has('old-policy'))
-      return send(kTypes['.html'], watched.replace(" 'wasm-unsafe-eval'", ''));
-    if (rel === 'index.html' && url.search) return send(kTypes['.html'], watched);
+      return send(contentType(rel), watched.replace(" 'wasm-unsafe-eval'", ''));
+    if (rel === 'index.html' && url.search) return send(contentType(rel), watched);
     const file = path.join(site, path.normalize('/' + rel));
     fs.readFile(file, (err, data) => {
       if (err) {
@@ -127,7 +118,7 @@ export async function serveSite(site) {
         res.end();
         return;
       }
-      send(kTypes[path.extname(file)] || 'application/octet-stream', data);
+      send(contentType(file), data);
     });
   });
   server.on('connection', (s) => {

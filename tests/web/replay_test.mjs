@@ -2,8 +2,10 @@
 // window plays in the page to the same end as pukonbo-replay gives it; a
 // game played in the page and saved through its button replays headless to
 // the same end; a replay of 15 MB and a draw of 801 digits play to where
-// pukonbo-replay ends them; the page and the window's --play refuse the same
-// files in the same words, and nothing starts.
+// pukonbo-replay ends them; of two replays opened one after the other the
+// last plays, whichever read ends first, and a file that changes while read
+// is refused; the page and the window's --play refuse the same files in the
+// same words, and nothing starts.
 //   node tests/web/replay_test.mjs SITE_DIR PUKONBO PUKONBO_REPLAY
 // Nothing here waits on a live game: the page's ticks are held and run by the
 // test hook, and every game compared is a recording whose end is fixed.
@@ -163,6 +165,73 @@ await run(async () => {
       assert.deepEqual(await playInPage(page, name, text), expected, path.basename(name));
       console.log(`     ${path.basename(name)}: ${expected.gameover ? 'game over' : 'ran out'} at tick ${expected.tick ?? expected.gameover.tick}`);
     }
+    await page.close();
+  });
+
+  await check('of replays opened one after the other the last plays, and a file that changes while read is refused', async () => {
+    const page = await open(context);
+    await page.evaluate(() => pukonboTest.tick(7));
+    // The page's reads of the files named here wait for the test's word; a
+    // torn one then gives its first bytes only, as a file cut while read does.
+    await page.evaluate(() => {
+      const slice = Blob.prototype.slice;
+      window.gates = {};
+      window.hold = (name, torn) => {
+        const gate = { torn, done: false };
+        gate.promise = new Promise((resolve) => { gate.open = resolve; });
+        window.gates[name] = gate;
+      };
+      File.prototype.slice = function (...args) {
+        const part = slice.apply(this, args);
+        const gate = window.gates[this.name];
+        if (!gate) return part;
+        return {
+          arrayBuffer() {
+            const read = gate.promise.then(() => (gate.torn ? part.slice(0, 7) : part).arrayBuffer());
+            // Known once the page has done with the read: its own steps run first.
+            read.then(() => setTimeout(() => { gate.done = true; }), () => setTimeout(() => { gate.done = true; }));
+            return read;
+          },
+        };
+      };
+    });
+    const release = (name) => page.evaluate((name) => window.gates[name].open(), name);
+    const released = (name) => page.waitForFunction((name) => window.gates[name].done, name);
+    const choose = (name, text) =>
+      page.setInputFiles('#replay-file', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+
+    // Its first 7 bytes alone would be a replay of 5 ticks.
+    await page.evaluate(() => window.hold('torn.txt', true));
+    await choose('torn.txt', 'tick 5\ntick 5\nseed 9\n');
+    await release('torn.txt');
+    await released('torn.txt');
+    assert.equal(await note(page), 'torn.txt: changed while it was read; open it again');
+    assert.equal(await replayState(page), 0, 'a torn file started a replay');
+    assert.equal((await state(page)).tick, 7, 'a torn file disturbed the game');
+
+    // The older choice's read ends after the newer one's: the newer plays.
+    const older = 'seed 1\ndown 39\ntick 20\n', newer = 'seed 2\ndown 37\ntick 9\n';
+    await page.evaluate(() => window.hold('older.txt', false));
+    await choose('older.txt', older);
+    await choose('newer.txt', newer);
+    await page.waitForFunction(() => Module._pk_replay_state() !== 0);
+    await release('older.txt');
+    await released('older.txt');
+    assert.match(await note(page), /^Replay of newer\.txt\./);
+    await page.evaluate(() => pukonboTest.tick(1000000));
+    assert.deepEqual(await state(page), toolEnd(newer));
+
+    // A file on disk that changes between the choice and its read.
+    const disk = path.join(scratch, 'disk.txt');
+    fs.writeFileSync(disk, 'seed 4\ntick 30\n');
+    await page.evaluate(() => window.hold('disk.txt', false));
+    await page.setInputFiles('#replay-file', disk);
+    fs.writeFileSync(disk, 'seed 4\ntick 3\n# rewritten while the page read it\n');
+    await release('disk.txt');
+    await released('disk.txt');
+    assert.match(await note(page), /^disk\.txt: (changed while it was read|could not be read: it changed)/);
+    assert.match(await note(page), /open it again$/);
+    console.log(`     ${await note(page)}`);
     await page.close();
   });
 

@@ -19,6 +19,8 @@ const kTypes = {
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
+// The content type a file is served with, by its name's ending.
+export const contentType = (file) => kTypes[path.extname(file)] || 'application/octet-stream';
 
 // Serves the files of each root under its prefix ({'/': site, '/floor/': dir});
 // resolves to the server and its base address.
@@ -38,7 +40,7 @@ export async function serve(roots) {
         return;
       }
       res.writeHead(200, {
-        'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'content-type': contentType(file),
         'cache-control': 'no-store',
       });
       res.end(data);

@@ -1,0 +1,100 @@
+// The store on PostgreSQL through libpq: every statement commits on its own
+// with the server's default (synchronous) commit. Any number of processes
+// share it.
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+
+#include "server/store.h"
+
+namespace pukonbo::server {
+namespace {
+
+// The same tables as SQLite's; only the id column is said another way.
+constexpr char kSchema[] =
+    "SELECT pg_advisory_lock(39);"  // two processes starting at once make them once
+    "CREATE TABLE IF NOT EXISTS scores ("
+    " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " ticket TEXT NOT NULL UNIQUE, name TEXT NOT NULL, score INTEGER NOT NULL,"
+    " ticks BIGINT NOT NULL, played BIGINT NOT NULL, replay TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS scores_order ON scores (score DESC, ticks, played, id);"
+    "CREATE TABLE IF NOT EXISTS hits ("
+    " addr TEXT NOT NULL, minute BIGINT NOT NULL, n INTEGER NOT NULL,"
+    " PRIMARY KEY (addr, minute));"
+    "SELECT pg_advisory_unlock(39);";
+
+std::string FirstLine(const char* message) {
+  std::string s = message ? message : "";
+  const auto end = s.find('\n');
+  return end == std::string::npos ? s : s.substr(0, end);
+}
+
+class PgConnection final : public Connection {
+ public:
+  explicit PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) Fail("PostgreSQL does not answer: ");
+    PGresult* r = PQexec(conn_, kSchema);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) Fail("PostgreSQL: cannot make the tables: ");
+  }
+  ~PgConnection() override { PQfinish(conn_); }
+
+  std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params) override {
+    std::vector<std::string> texts;
+    texts.reserve(params.size());
+    for (const Value& v : params) {
+      if (const auto* n = std::get_if<std::int64_t>(&v))
+        texts.push_back(std::to_string(*n));
+      else
+        texts.push_back(std::get<std::string>(v));
+    }
+    std::vector<const char*> values;
+    for (const std::string& t : texts) values.push_back(t.c_str());
+    std::unique_ptr<PGresult, void (*)(PGresult*)> r(
+        PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                     nullptr, nullptr, 0),
+        PQclear);
+    const auto status = PQresultStatus(r.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+      throw StoreDown("PostgreSQL: " + FirstLine(PQerrorMessage(conn_)));
+    std::vector<Row> rows;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      Row row;
+      for (int c = 0; c < PQnfields(r.get()); ++c)
+        row.emplace_back(PQgetvalue(r.get(), i, c),
+                         static_cast<std::size_t>(PQgetlength(r.get(), i, c)));
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  bool Healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) {
+    const std::string words = what + FirstLine(PQerrorMessage(conn_));
+    PQfinish(conn_);
+    throw StoreDown(words);
+  }
+  PGconn* conn_;
+};
+
+class PgStore final : public Store {
+ public:
+  explicit PgStore(std::string url) : url_(std::move(url)) {}
+
+ protected:
+  std::unique_ptr<Connection> Connect() override { return std::make_unique<PgConnection>(url_); }
+
+ private:
+  std::string url_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgres(const std::string& url) {
+  return std::make_unique<PgStore>(url);
+}
+
+}  // namespace pukonbo::server
