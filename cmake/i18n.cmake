@@ -8,6 +8,7 @@ find_program(MSGATTRIB msgattrib REQUIRED)
 find_program(MSGMERGE msgmerge REQUIRED)
 find_program(XGETTEXT xgettext REQUIRED)
 find_program(PO4A po4a REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(PUKONBO_PO ${CMAKE_SOURCE_DIR}/po)
 file(STRINGS ${PUKONBO_PO}/LINGUAS PUKONBO_LANGUAGES REGEX "^[^#]")
@@ -49,7 +50,9 @@ endfunction()
 # messages of one language that have a translation (msgids exactly as in
 # the sources, UTF-8, no header entry).
 function(pukonbo_page_catalogue output language)
-  set(table ${output}.strings)
+  # Its steps' files beside the build's, not in the page's folder.
+  string(MD5 key "${output}")
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/page-catalogue-${key}/${language}.strings)
   pukonbo_strings(${language} ${table})
   add_custom_command(
     OUTPUT ${output}
@@ -68,12 +71,15 @@ foreach(language IN LISTS PUKONBO_LANGUAGES)
   list(APPEND pukonbo_merge COMMAND ${MSGMERGE} --quiet --update --backup=none --no-wrap
        ${PUKONBO_PO}/${language}.po ${PUKONBO_PO}/pukonbo.pot)
 endforeach()
+# The page's HTML gives its words through po/page-words.py.
+set(pukonbo_page_words ${CMAKE_BINARY_DIR}/page-words.pot)
 add_custom_target(pot
+  COMMAND ${Python3_EXECUTABLE} ${PUKONBO_PO}/page-words.py platform/web/index.html.in ${pukonbo_page_words}
   COMMAND ${XGETTEXT} --from-code=UTF-8 --keyword=Tr:1 --keyword=N_
           --flag=Tr:1:c-format --add-comments=TRANSLATORS: --no-wrap --sort-by-file
           --package-name=pukonbo --package-version=${PROJECT_VERSION}
           --msgid-bugs-address=${PROJECT_HOMEPAGE_URL}/issues
-          --files-from=${PUKONBO_PO}/POTFILES -o ${PUKONBO_PO}/pukonbo.pot
+          --files-from=${PUKONBO_PO}/POTFILES ${pukonbo_page_words} -o ${PUKONBO_PO}/pukonbo.pot
   ${pukonbo_merge}
   COMMAND ${PO4A} --no-translations --package-name=pukonbo --package-version=${PROJECT_VERSION}
           ${PUKONBO_PO}/man/po4a.cfg

@@ -1,6 +1,6 @@
 // The lookup of our words in the catalogues built in, and the choice of the
 // player's language: gettext's variables, Windows' interface language (a
-// few lines, so here), and none yet in the page.
+// few lines, so here), and the page's own choice (page.js) in the page.
 #include "platform/i18n.h"
 
 #include <algorithm>
@@ -12,6 +12,21 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <forward_list>
+
+// The page chooses its language itself (page.js) and keeps the chosen
+// table as Module.words, null for English: a translation's length in bytes,
+// or -1 where it has none; then its bytes.
+EM_JS(int, pk_words_length, (const char* english), {
+  const w = Module.words && Module.words[UTF8ToString(english)];
+  return w ? new TextEncoder().encode(w).length : -1;
+});
+EM_JS(void, pk_words_copy, (const char* english, char* out),
+      { HEAPU8.set(new TextEncoder().encode(Module.words[UTF8ToString(english)]), out); });
 #endif
 
 namespace pukonbo {
@@ -66,8 +81,7 @@ namespace {
 
 const Catalogue* FromEnvironment() {
 #ifdef __EMSCRIPTEN__
-  // The page will choose from navigator.languages itself; until then its
-  // words are English, and it carries no environment for them.
+  // The page carries no catalogue and no environment: see Tr.
   return nullptr;
 #else
   const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
@@ -102,6 +116,19 @@ const Catalogue* Chosen() {
 void UseEnglish() { english_only.store(true, std::memory_order_relaxed); }
 
 const char* Tr(const char* english) {
+#ifdef __EMSCRIPTEN__
+  // Asked of the page each time, as the player may choose another language;
+  // each translation is kept once (our words in the page are few).
+  const int length = english_only.load(std::memory_order_relaxed) ? -1 : pk_words_length(english);
+  if (length < 0) return english;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  pk_words_copy(english, text.data());
+  static std::forward_list<std::string> kept;
+  for (const std::string& k : kept) {
+    if (k == text) return k.c_str();
+  }
+  return kept.emplace_front(std::move(text)).c_str();
+#endif
   const Catalogue* chosen = Chosen();
   if (!chosen) return english;
   for (const Message& m : chosen->messages) {

@@ -121,11 +121,15 @@ for script in scripts:
     check(f"{os.path.basename(script)}: the state lines differ under Japanese",
           result.stdout.replace(b"\r\n", b"\n") == expected)
 
-# Every message of the sources is in po/ja.po, translated and not fuzzy.
+# Every message of the sources (the page's HTML too) is in po/ja.po,
+# translated and not fuzzy.
 with tempfile.TemporaryDirectory() as tmp:
     pot = os.path.join(tmp, "now.pot")
+    html = os.path.join(tmp, "page-words.pot")
+    subprocess.run([sys.executable, "po/page-words.py", "platform/web/index.html.in", html],
+                   cwd=ROOT, check=True)
     subprocess.run(["xgettext", "--from-code=UTF-8", "--keyword=Tr:1",
-                    "--keyword=N_", "--files-from=po/POTFILES", "-o", pot], cwd=ROOT, check=True)
+                    "--keyword=N_", "--files-from=po/POTFILES", html, "-o", pot], cwd=ROOT, check=True)
     merged = os.path.join(tmp, "ja.po")
     subprocess.run(["msgmerge", "--quiet", "--no-fuzzy-matching", "-o", merged,
                     os.path.join(ROOT, "po", "ja.po"), pot], check=True)
