@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/i18n.h"
 #include "replay/text.h"
 
 namespace pukonbo {
@@ -52,28 +53,28 @@ class LineReader {
       }
     } else if (cmd == "seed") {
       c.kind = Command::Kind::kSeed;
-      return Expect(w, 1, 1) && Whole(w[1], 0, 4294967295u, "seed", c.number);
+      return Expect(w, 1, 1) && Whole(w[1], 0, 4294967295u, N_("seed"), c.number);
     } else if (cmd == "down" || cmd == "up") {
       c.kind = cmd == "down" ? Command::Kind::kDown : Command::Kind::kUp;
       std::uint64_t shift = 0;
-      if (!Expect(w, 1, 2) || !Whole(w[1], 0, 65535, "key code", c.number)) return false;
-      if (w.size() > 2 && !Whole(w[2], 0, 7, "shift", shift)) return false;
+      if (!Expect(w, 1, 2) || !Whole(w[1], 0, 65535, N_("key code"), c.number)) return false;
+      if (w.size() > 2 && !Whole(w[2], 0, 7, N_("shift"), shift)) return false;
       c.shift = static_cast<int>(shift);
     } else if (cmd == "tick") {
       c.kind = Command::Kind::kTick;
       c.number = 1;
       if (!Expect(w, 0, 1)) return false;
-      if (w.size() > 1) return Whole(w[1], 1, 2147483647, "tick count", c.number);
+      if (w.size() > 1) return Whole(w[1], 1, 2147483647, N_("tick count"), c.number);
     } else if (cmd == "state") {
       c.kind = Command::Kind::kState;
       return Expect(w, 0, 0);
     } else if (cmd == "trace") {
       if (!Expect(w, 1, 1)) return false;
       if (w[1] != "on" && w[1] != "off")
-        return Bad("trace takes on or off, not '" + Shown(w[1]) + "'");
+        return Bad(Tr("trace takes on or off, not '%s'", {Shown(w[1])}));
       c.kind = w[1] == "on" ? Command::Kind::kTraceOn : Command::Kind::kTraceOff;
     } else {
-      return Bad("unknown command '" + Shown(cmd) + "'");
+      return Bad(Tr("unknown command '%s'", {Shown(cmd)}));
     }
     return true;
   }
@@ -85,8 +86,8 @@ class LineReader {
   }
 
   bool Expect(const std::vector<std::string_view>& w, std::size_t least, std::size_t most) {
-    if (w.size() - 1 < least) return Bad("'" + Shown(w[0]) + "' is missing an argument");
-    if (w.size() - 1 > most) return Bad("'" + Shown(w[0]) + "' has too many arguments");
+    if (w.size() - 1 < least) return Bad(Tr("'%s' is missing an argument", {Shown(w[0])}));
+    if (w.size() - 1 > most) return Bad(Tr("'%s' has too many arguments", {Shown(w[0])}));
     return true;
   }
 
@@ -97,10 +98,10 @@ class LineReader {
         !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (!digits || ec == std::errc::invalid_argument || end != word.data() + word.size())
-      return Bad(std::string(what) + " '" + Shown(word) + "' is not a whole number");
+      return Bad(Tr("%s '%s' is not a whole number", {Tr(what), Shown(word)}));
     if (ec == std::errc::result_out_of_range || v < lo || v > hi) {
-      return Bad(std::string(what) + " " + Shown(word) + " is out of range " + std::to_string(lo) +
-                 ".." + std::to_string(hi));
+      return Bad(Tr("%s %s is out of range %s..%s",
+                    {Tr(what), Shown(word), std::to_string(lo), std::to_string(hi)}));
     }
     return true;
   }
@@ -119,11 +120,11 @@ class LineReader {
           fast_float::from_chars(word.data(), end, r, fast_float::chars_format::fixed);
       const bool zero = word.find_first_of("123456789") == std::string_view::npos;
       if (read.ec == std::errc() && read.ptr == end && std::isfinite(r) && (r != 0 || zero)) {
-        if (r >= 1) return Bad("draw " + Shown(word) + " is not below 1");
+        if (r >= 1) return Bad(Tr("draw %s is not below 1", {Shown(word)}));
         return true;
       }
     }
-    return Bad("draw '" + Shown(word) + "' is not a decimal number");
+    return Bad(Tr("draw '%s' is not a decimal number", {Shown(word)}));
   }
 
   std::string& reason_;
@@ -148,19 +149,19 @@ bool ScriptReader::Read(std::string_view line, Command& command) {
   std::string reason;
   if (length > kLongestLine) {
     command = Command();
-    error_ = "line " + std::to_string(line_) + ": longer than " + std::to_string(kLongestLine) +
-             " bytes";
+    error_ =
+        Tr("line %s: longer than %s bytes", {std::to_string(line_), std::to_string(kLongestLine)});
     return false;
   }
   // A NUL is in no script: one rule, after the length, on every path (a
   // line too long is refused as such first: /dev/zero).
   if (line.find('\0') != std::string_view::npos) {
     command = Command();
-    error_ = ScriptInput::kBinary;
+    error_ = Tr(ScriptInput::kBinary);
     return false;
   }
   if (ReadCommand(line, command, reason)) return true;
-  error_ = "line " + std::to_string(line_) + ": " + reason;
+  error_ = Tr("line %s: %s", {std::to_string(line_), reason});
   return false;
 }
 
@@ -215,7 +216,7 @@ bool ScriptInput::Next(Command& command) {
     line_ = line.substr(line.find_first_not_of(" \t", line.starts_with("\xef\xbb\xbf") ? 3 : 0));
     return true;
   }
-  if (lines_.TooLarge()) error_ = ScriptLines::kTooLarge;
+  if (lines_.TooLarge()) error_ = Tr(ScriptLines::kTooLarge);
   return false;
 }
 
@@ -284,7 +285,7 @@ bool ReadScript(ByteSource& source, Script& script, std::string& error) {
     return false;
   }
   if (!ticks) {
-    error = "not a replay: it has no tick to play";
+    error = Tr("not a replay: it has no tick to play");
     return false;
   }
   return true;

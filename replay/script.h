@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/i18n.h"
+
 namespace pukonbo {
 
 // One line of a script, read.
@@ -79,7 +81,7 @@ class TextBytes final : public ByteSource {
 // endless device, a huge file, a pipe that never ends a line.
 class ScriptLines {
  public:
-  static constexpr char kTooLarge[] = "not a replay: it is larger than 16 MB";
+  static constexpr char kTooLarge[] = N_("not a replay: it is larger than 16 MB");
   // More than the longest line with a byte-order mark before it and a CR
   // after it: no reader takes a line cut to this.
   static constexpr std::size_t kCutLength = kLongestLine + 3 + 1 + 1;
@@ -108,7 +110,7 @@ class ScriptLines {
 // UTF-16).
 class ScriptInput {
  public:
-  static constexpr char kBinary[] = "not a replay: it holds binary data";
+  static constexpr char kBinary[] = N_("not a replay: it holds binary data");
   explicit ScriptInput(ByteSource& source) : lines_(source) {}
   // The next command: true; false at the end (Error() empty) or at the
   // first bad line or byte past 16 MB (Error() says why; nothing more is read).

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/i18n.h"
 #include "server/api.h"
 #include "server/store.h"
 #include "server/ticket.h"
@@ -46,6 +47,9 @@ bool IsFolder(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  // The refusals (the replay reader's among them) are JSON for clients: the
+  // same words whatever the language of the machine that serves them.
+  pukonbo::UseEnglish();
   std::string listen = "127.0.0.1:8080";
   std::string db = "sqlite:" + StateFile("pukonbo-scores.db");
   std::string site = PUKONBO_SITE_DIR;

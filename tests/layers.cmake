@@ -4,7 +4,9 @@
 #
 #   scene/              nothing above it
 #   platform/*.h, .cpp  the seam: scene/ only
-#   game/               the seam and scene/
+#   game/               the seam and scene/, never platform/i18n.h (nor the
+#                       catalogue): the game's own texts are the same in every
+#                       language
 #   replay/             the format: game/, the seam, scene/; no platform folder
 #   platform/file/      files on disk: replay/ and below
 #   platform/link/      a replay as a link: replay/ and below
@@ -26,7 +28,7 @@ set(platforms "platform/headless/|platform/sdl/|platform/web/")
 set(rules
   "scene|^scene/|game/|platform/|replay/|server/"
   "seam|^platform/[^/]+$|game/|replay/|platform/[^/]+/|server/"
-  "game|^game/|replay/|platform/[^/]+/|server/"
+  "game|^game/|replay/|platform/[^/]+/|platform/i18n[.]h|platform/catalogue[.]h|server/"
   "replay|^replay/|platform/[^/]+/|server/"
   "file|^platform/file/|${platforms}|platform/link/|server/"
   "link|^platform/link/|${platforms}|platform/file/|server/"
@@ -77,11 +79,15 @@ set(planted
   "platform/file/posix.cpp|#include \"platform/sdl/window.h\"|1"
   "platform/web/replays.cpp|#include \"platform/file/script_file.h\"|1"
   "main.cpp|#include \"replay/script.h\"|1"
+  "game/form1.cpp|#include \"platform/i18n.h\"|1"
+  "game/deeper/inner.h|#include \"platform/catalogue.h\"|1"
   "platform/sdl/window.cpp|#include <SDL.h>|0"
   "platform/web/x/y.cpp|#include <emscripten/html5.h>|0"
   "tests/x.cpp|#include <unistd.h>|0"
   "platform/file/script_file.h|#include \"replay/script.h\"|0"
   "replay/script.cpp|#include <string>|0"
+  "replay/script.cpp|#include \"platform/i18n.h\"|0"
+  "game/form1.cpp|#include \"platform/platform.h\"|0"
   "main.cpp|#include \"platform/sdl/window.h\"|0")
 foreach(plant IN LISTS planted)
   string(REPLACE "|" ";" parts "${plant}")

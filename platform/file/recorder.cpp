@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/i18n.h"
 #include "platform/platform.h"
 #include "replay/text.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr int kFlushEvery = kTicksPerSecond;
 
 std::string Reason(const std::string& path, int error) {
-  return "cannot write the recording " + Printable(path) + ": " + std::strerror(error);
+  return Tr("cannot write the recording %s: %s", {Printable(path), std::strerror(error)});
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ bool Recorder::Close(std::string& error) {
   open_ = false;
   if (const int reason = file_.Close()) Failed(reason);
   if (failure_ == 0) return true;
-  error = "the recording " + Printable(path_) + " is incomplete: " + std::strerror(failure_);
+  error = Tr("the recording %s is incomplete: %s", {Printable(path_), std::strerror(failure_)});
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/i18n.h"
 #include "replay/text.h"
 
 #ifdef _WIN32
@@ -52,13 +53,13 @@ bool LoadScript(const std::string& path, Script& script, std::string& error) {
   // UTF-8 names on Windows: the game's manifest makes narrow strings UTF-8.
   const int fd = OpenToRead(path.c_str());
   if (fd < 0) {
-    error = "cannot read " + Printable(path) + ": " + std::strerror(errno);
+    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(errno)});
     return false;
   }
   // Refused before anything is read, as the page refuses it.
   if (LargerThanAScript(fd)) {
     CloseFile(fd);
-    error = Printable(path) + ": " + ScriptLines::kTooLarge;
+    error = Printable(path) + ": " + Tr(ScriptLines::kTooLarge);
     return false;
   }
   FileBytes bytes(fd);
@@ -66,7 +67,7 @@ bool LoadScript(const std::string& path, Script& script, std::string& error) {
   const bool good = ReadScript(bytes, script, reason);
   CloseFile(fd);
   if (bytes.Error() != 0) {
-    error = "cannot read " + Printable(path) + ": " + std::strerror(bytes.Error());
+    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(bytes.Error())});
   } else if (!good) {
     error = Printable(path) + ": " + reason;
   } else {

@@ -11,6 +11,7 @@
 #include "generated/version.h"
 #include "platform/file/script_file.h"
 #include "platform/headless/replay_tool.h"
+#include "platform/i18n.h"
 #include "platform/link/link.h"
 #include "replay/script.h"
 #include "replay/text.h"
@@ -28,25 +29,27 @@
 
 namespace {
 
+// TRANSLATORS: keep each line within 80 columns (a Japanese letter counts two).
 constexpr char kUsage[] =
-    "Usage: pukonbo-replay [SCRIPT | LINK]\n"
-    "       pukonbo-replay --link [SCRIPT]\n"
-    "Plays a recorded game or replay script without a window and prints the\n"
-    "state of the game as JSON Lines. Without SCRIPT, or with -, it reads\n"
-    "standard input, playing each line as it comes. A LINK (an address with\n"
-    "#r=) plays the replay it holds.\n"
-    "\n"
-    "  --link [SCRIPT]  print the replay as a link's #r= part, and exit\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
-    "\n"
-    "See the manual page, pukonbo-replay(6).\n";
+    N_("Usage: pukonbo-replay [SCRIPT | LINK]\n"
+       "       pukonbo-replay --link [SCRIPT]\n"
+       "Plays a recorded game or replay script without a window and prints the\n"
+       "state of the game as JSON Lines. Without SCRIPT, or with -, it reads\n"
+       "standard input, playing each line as it comes. A LINK (an address with\n"
+       "#r=) plays the replay it holds.\n"
+       "\n"
+       "  --link [SCRIPT]  print the replay as a link's #r= part, and exit\n"
+       "  --help           show this help and exit\n"
+       "  --version        show the version and exit\n"
+       "\n"
+       "See the manual page, pukonbo-replay(6).\n");
 
 // Text for stdout: status 0, or 1 and one line when it could not be written
 // (a full disk; a closed pipe too, as SIGPIPE is ignored here).
 int Say(const char* text) {
   if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "pukonbo-replay: cannot write the output: %s\n", std::strerror(errno));
+    const std::string reason = pukonbo::Tr("cannot write the output: %s", {std::strerror(errno)});
+    std::fprintf(stderr, "pukonbo-replay: %s\n", reason.c_str());
     return 1;
   }
   return 0;
@@ -85,11 +88,13 @@ int main(int argc, char** argv) {
   const bool to_link = argc > 1 && std::strcmp(argv[1], "--link") == 0;
   if (to_link) --argc, ++argv;
   const std::string arg = argc == 2 ? argv[1] : "";
-  if (!to_link && arg == "--help") return Say(kUsage);
+  if (!to_link && arg == "--help") return Say(pukonbo::Tr(kUsage));
   if (!to_link && arg == "--version") return Say("pukonbo-replay " PUKONBO_VERSION "\n");
   if (argc > 2 || (arg.starts_with("-") && arg != "-")) {
-    std::cerr << "usage: pukonbo-replay [SCRIPT | LINK], pukonbo-replay --link [SCRIPT]"
-                 " (pukonbo-replay --help tells more)\n";
+    std::cerr << pukonbo::Tr(
+                     "usage: pukonbo-replay [SCRIPT | LINK], pukonbo-replay --link [SCRIPT]"
+                     " (pukonbo-replay --help tells more)")
+              << "\n";
     return 2;
   }
   // A link plays as the file it was made from; its &t= is the viewer's.
@@ -106,16 +111,18 @@ int main(int argc, char** argv) {
   }
   // A script file is read as standard input is, by the same path.
   const bool file = argc == 2 && arg != "-";
-  const std::string name = file ? pukonbo::Printable(arg) : "standard input";
+  const std::string name = file ? pukonbo::Printable(arg) : pukonbo::Tr("standard input");
   const int fd = file ? PK_OPEN(argv[1], PK_READ_ONLY) : 0;
   if (fd < 0) {
-    std::cerr << "pukonbo-replay: cannot read " << name << ": " << std::strerror(errno) << "\n";
+    std::cerr << "pukonbo-replay: "
+              << pukonbo::Tr("cannot read %s: %s", {name, std::strerror(errno)}) << "\n";
     return 2;
   }
   std::ios::sync_with_stdio(false);
   // A script larger than any game is refused before anything is played.
   if (pukonbo::LargerThanAScript(fd)) {
-    std::cerr << "pukonbo-replay: " << name << ": " << pukonbo::ScriptLines::kTooLarge << "\n";
+    std::cerr << "pukonbo-replay: " << name << ": " << pukonbo::Tr(pukonbo::ScriptLines::kTooLarge)
+              << "\n";
     return 2;
   }
   pukonbo::FileBytes bytes(fd);
@@ -133,15 +140,15 @@ int main(int argc, char** argv) {
     const std::string fragment = pukonbo::LinkFragment(kept.Text());
     std::cout << fragment << "\n" << std::flush;
     if (fragment.empty() || !std::cout) {
-      std::cerr << "pukonbo-replay: cannot write the link\n";
+      std::cerr << "pukonbo-replay: " << pukonbo::Tr("cannot write the link") << "\n";
       return 1;
     }
     return 0;
   }
   const int status = pukonbo::RunReplay(bytes, std::cout, std::cerr);
   if (bytes.Error() != 0) {  // a directory opens, then fails on the first read
-    std::cerr << "pukonbo-replay: cannot read " << name << ": " << std::strerror(bytes.Error())
-              << "\n";
+    std::cerr << "pukonbo-replay: "
+              << pukonbo::Tr("cannot read %s: %s", {name, std::strerror(bytes.Error())}) << "\n";
     return 2;
   }
   return status;

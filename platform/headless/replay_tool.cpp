@@ -7,6 +7,7 @@
 
 #include "game/form1.h"
 #include "platform/headless/headless.h"
+#include "platform/i18n.h"
 #include "replay/player.h"
 #include "replay/script.h"
 #include "replay/state_line.h"
@@ -70,14 +71,18 @@ int RunReplay(ByteSource& in, std::ostream& out, std::ostream& err) {
   out.flush();
   if (!ended && !input.Error().empty() && !tool.Failed()) {
     // "line N: reason" as it stands; a refusal of the whole script names the tool.
-    err << (input.Error().starts_with("line ") ? "" : "pukonbo-replay: ") << input.Error() << "\n";
+    const std::string& error = input.Error();
+    const bool whole = error == Tr(ScriptInput::kBinary) || error == Tr(ScriptLines::kTooLarge);
+    err << (whole ? "pukonbo-replay: " : "") << error << "\n";
     return 2;
   }
   if (tool.Failed()) {
     // A full disk or a closed pipe: the output is incomplete, and says so.
     const int error = errno;
-    err << "pukonbo-replay: cannot write the output" << (error ? ": " : "")
-        << (error ? std::strerror(error) : "") << "\n";
+    err << "pukonbo-replay: "
+        << (error ? Tr("cannot write the output: %s", {std::strerror(error)})
+                  : Tr("cannot write the output"))
+        << "\n";
     return 1;
   }
   return 0;

@@ -50,7 +50,7 @@ bool FromBase64Url(std::string_view text, std::string& bytes, std::string& error
   for (char c : text) {
     const int v = value[static_cast<unsigned char>(c)];
     if (v < 0) {
-      error = link_error::kBadBase64;
+      error = Tr(link_error::kBadBase64);
       return false;
     }
     bits = (bits << 6 | static_cast<std::uint32_t>(v)) & 0xffffff;
@@ -62,7 +62,7 @@ bool FromBase64Url(std::string_view text, std::string& bytes, std::string& error
   }
   // One character alone holds no whole byte: the link lost its end.
   if (text.size() % 4 == 1) {
-    error = link_error::kTruncated;
+    error = Tr(link_error::kTruncated);
     return false;
   }
   return true;
@@ -71,7 +71,7 @@ bool FromBase64Url(std::string_view text, std::string& bytes, std::string& error
 bool Inflate(std::string_view packed, std::string& script, std::string& error) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) {
-    error = "cannot unpack the replay link: out of memory";
+    error = Tr("cannot unpack the replay link: out of memory");
     return false;
   }
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
@@ -87,7 +87,7 @@ bool Inflate(std::string_view packed, std::string& script, std::string& error) {
     const std::size_t made = chunk.size() - z.avail_out;
     if (script.size() + made >= kRoom) {
       inflateEnd(&z);
-      error = link_error::kBomb;
+      error = Tr(link_error::kBomb);
       return false;
     }
     script.append(chunk.data(), made);
@@ -99,11 +99,11 @@ bool Inflate(std::string_view packed, std::string& script, std::string& error) {
   inflateEnd(&z);
   if (status == Z_STREAM_END && !trailing) return true;
   if (status == Z_BUF_ERROR) {
-    error = link_error::kTruncated;
+    error = Tr(link_error::kTruncated);
   } else if (status == Z_MEM_ERROR) {
-    error = "cannot unpack the replay link: out of memory";
+    error = Tr("cannot unpack the replay link: out of memory");
   } else {
-    error = link_error::kBadDeflate;
+    error = Tr(link_error::kBadDeflate);
   }
   return false;
 }
@@ -146,7 +146,7 @@ bool ReadLink(std::string_view text, Link& link, std::string& error) {
   link = {};
   const std::size_t start = text.find(kStart);
   if (start == std::string_view::npos) {
-    error = link_error::kNotALink;
+    error = Tr(link_error::kNotALink);
     return false;
   }
   text.remove_prefix(start + kStart.size());
@@ -161,12 +161,12 @@ bool ReadLink(std::string_view text, Link& link, std::string& error) {
     if (part.substr(0, 2) == "t=") {
       long long tick = 0;
       if (!ReadTick(part.substr(2), tick)) {
-        error = link_error::kTickNotANumber + Printable(part.substr(2), 40) + "'";
+        error = Tr(link_error::kTickNotANumber, {Printable(part.substr(2), 40)});
         return false;
       }
       link.tick = tick;
     } else {
-      error = link_error::kUnknownPart + Printable(part, 40) + "'";
+      error = Tr(link_error::kUnknownPart, {Printable(part, 40)});
       return false;
     }
   }
@@ -175,8 +175,8 @@ bool ReadLink(std::string_view text, Link& link, std::string& error) {
 
 bool TickWithin(const Link& link, long long total, std::string& error) {
   if (!link.tick || *link.tick <= total) return true;
-  error = "bad replay link: &t=" + std::to_string(*link.tick) + " is past the end, tick " +
-          std::to_string(total);
+  error = Tr("bad replay link: &t=%s is past the end, tick %s",
+             {std::to_string(*link.tick), std::to_string(total)});
   return false;
 }
 

@@ -9,19 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/i18n.h"
+
 namespace pukonbo {
 
-// The words for a link refused, the same on every platform.
+// The words for a link refused, the same on every platform (marked here,
+// looked up in the player's language where they are given).
 namespace link_error {
-inline constexpr char kNotALink[] = "not a replay link: it has no #r=";
-inline constexpr char kBadBase64[] = "bad replay link: it is not base64url after #r=";
-inline constexpr char kTruncated[] = "bad replay link: it is cut short";
-inline constexpr char kBadDeflate[] = "bad replay link: its data is not DEFLATE";
-inline constexpr char kBomb[] = "bad replay link: it unpacks to more than 16 MB";
-// Followed by the text after "&t=", as Printable shows it, and "'".
-inline constexpr char kTickNotANumber[] = "bad replay link: &t= takes a tick, not '";
-// Followed by the unknown part, as Printable shows it, and "'".
-inline constexpr char kUnknownPart[] = "bad replay link: unknown part '";
+inline constexpr char kNotALink[] = N_("not a replay link: it has no #r=");
+inline constexpr char kBadBase64[] = N_("bad replay link: it is not base64url after #r=");
+inline constexpr char kTruncated[] = N_("bad replay link: it is cut short");
+inline constexpr char kBadDeflate[] = N_("bad replay link: its data is not DEFLATE");
+inline constexpr char kBomb[] = N_("bad replay link: it unpacks to more than 16 MB");
+// %s: the text after "&t=", as Printable shows it.
+inline constexpr char kTickNotANumber[] = N_("bad replay link: &t= takes a tick, not '%s'");
+// %s: the unknown part, as Printable shows it.
+inline constexpr char kUnknownPart[] = N_("bad replay link: unknown part '%s'");
 }  // namespace link_error
 
 // True when text is a link rather than a file's name: it holds "#r=".

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "generated/version.h"
+#include "platform/i18n.h"
 #include "replay/text.h"
 
 namespace pukonbo {
@@ -42,53 +43,55 @@ std::string NameOf(int code) {
 }
 
 constexpr char kUsage[] =
-    "Usage: pukonbo [OPTION]...\n"
-    "A bus climbs the town toward the terminal while two masked men hunt it;\n"
-    "defend it with a banana.\n"
-    "\n"
-    "  --scale N        draw the window N times larger, N a whole number from 1\n"
-    "                   to 8 (default: the desktop's own scale); a factor too\n"
-    "                   large for the screen falls back to the largest that fits\n"
-    "  --fullscreen     start in fullscreen\n"
-    "  --no-pause       play on while the window is not looked at (by default\n"
-    "                   the game waits, and the next key plays on)\n"
-    "  --record FILE    write the game to FILE while it is played, as a replay\n"
-    "                   script; an existing FILE is replaced once the game starts\n"
-    "  --play FILE|LINK watch a recorded game or replay script from FILE, or a\n"
-    "                   replay link (#r=...), in the window, like a video: the\n"
-    "                   keys below steer the replay, never a game\n"
-    "  --from TICK      with --play: start at that tick (64 a second)\n"
-    "  --speed X        with --play: 1/4, 1/2, 1, 2, 4 or 8 times as fast\n"
-    "  --paused         with --play: start paused\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
-    "\n"
-    "Keys:\n"
-    "  arrow keys       walk the hero; hold one before a crossing to turn there\n"
-    "  Z                drop the banana one step ahead of the hero\n"
-    "  Alt+Enter, F11   switch fullscreen on and off\n"
-    "  Enter            close the GAME OVER box\n"
-    "\n"
-    "Keys while watching a replay (the caption shows time, tick and speed):\n"
-    "  Space, K         pause and resume\n"
-    "  , and .          one tick back and forward (pausing)\n"
-    "  Left, Right      5 seconds back and forward; J, L 10 seconds\n"
-    "  Home, End        the start and the end; 0..9 0% to 90% of the way\n"
-    "  < and >          slower and faster: 1/4, 1/2, 1, 2, 4, 8 times\n"
-    "  gamepad          south or Start pause, D-pad left/right 5 s, up/down\n"
-    "                   10 s, shoulders speed, west/north one tick back/forward,\n"
-    "                   Back the start\n"
-    "\n"
-    "Gamepad: the D-pad or the left stick walks the hero, and a held direction\n"
-    "repeats like a held key; the south button (A, Cross) drops the banana and\n"
-    "closes the GAME OVER box.\n"
-    "\n"
-    "pukonbo-replay FILE plays a recording without a window and prints the\n"
-    "state of the game; see the manual page, pukonbo(6).\n";
+    // TRANSLATORS: keep each line within 80 columns (a Japanese letter counts two).
+    N_("Usage: pukonbo [OPTION]...\n"
+       "A bus climbs the town toward the terminal while two masked men hunt it;\n"
+       "defend it with a banana.\n"
+       "\n"
+       "  --scale N        draw the window N times larger, N a whole number from 1\n"
+       "                   to 8 (default: the desktop's own scale); a factor too\n"
+       "                   large for the screen falls back to the largest that fits\n"
+       "  --fullscreen     start in fullscreen\n"
+       "  --no-pause       play on while the window is not looked at (by default\n"
+       "                   the game waits, and the next key plays on)\n"
+       "  --record FILE    write the game to FILE while it is played, as a replay\n"
+       "                   script; an existing FILE is replaced once the game starts\n"
+       "  --play FILE|LINK watch a recorded game or replay script from FILE, or a\n"
+       "                   replay link (#r=...), in the window, like a video: the\n"
+       "                   keys below steer the replay, never a game\n"
+       "  --from TICK      with --play: start at that tick (64 a second)\n"
+       "  --speed X        with --play: 1/4, 1/2, 1, 2, 4 or 8 times as fast\n"
+       "  --paused         with --play: start paused\n"
+       "  --help           show this help and exit\n"
+       "  --version        show the version and exit\n"
+       "\n"
+       "Keys:\n"
+       "  arrow keys       walk the hero; hold one before a crossing to turn there\n"
+       "  Z                drop the banana one step ahead of the hero\n"
+       "  Alt+Enter, F11   switch fullscreen on and off\n"
+       "  Enter            close the GAME OVER box\n"
+       "\n"
+       "Keys while watching a replay (the caption shows time, tick and speed):\n"
+       "  Space, K         pause and resume\n"
+       "  , and .          one tick back and forward (pausing)\n"
+       "  Left, Right      5 seconds back and forward; J, L 10 seconds\n"
+       "  Home, End        the start and the end; 0..9 0% to 90% of the way\n"
+       "  < and >          slower and faster: 1/4, 1/2, 1, 2, 4, 8 times\n"
+       "  gamepad          south or Start pause, D-pad left/right 5 s, up/down\n"
+       "                   10 s, shoulders speed, west/north one tick back/forward,\n"
+       "                   Back the start\n"
+       "\n"
+       "Gamepad: the D-pad or the left stick walks the hero, and a held direction\n"
+       "repeats like a held key; the south button (A, Cross) drops the banana and\n"
+       "closes the GAME OVER box.\n"
+       "\n"
+       "pukonbo-replay FILE plays a recording without a window and prints the\n"
+       "state of the game; see the manual page, pukonbo(6).\n");
 
 // A fault of the command line: one line naming it, then where to look.
 int Fault(const std::string& line) {
-  std::fprintf(stderr, "pukonbo: %s\nTry 'pukonbo --help' for more information.\n", line.c_str());
+  std::fprintf(stderr, "pukonbo: %s\n%s\n", line.c_str(),
+               Tr("Try 'pukonbo --help' for more information."));
   return 2;
 }
 
@@ -96,7 +99,7 @@ int Fault(const std::string& line) {
 int Say(const char* text) {
   std::fputs(text, stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("pukonbo: cannot write to standard output\n", stderr);
+    std::fprintf(stderr, "pukonbo: %s\n", Tr("cannot write to standard output"));
     return 1;
   }
   return 0;
@@ -112,24 +115,25 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     const std::string value = optarg ? optarg : "";
     // "--record --play x" is a forgotten value, not a file named "--play".
     if (optarg && optarg == argv[optind - 1] && value.starts_with("--"))
-      return Fault("option '" + NameOf(code) + "' needs a value");
+      return Fault(Tr("option '%s' needs a value", {NameOf(code)}));
     switch (code) {
       case ':':
-        return Fault("option '" + NameOf(optopt) + "' needs a value");
+        return Fault(Tr("option '%s' needs a value", {NameOf(optopt)}));
       case '?': {
-        if (optopt >= kScale) return Fault("option '" + NameOf(optopt) + "' takes no value");
+        if (optopt >= kScale) return Fault(Tr("option '%s' takes no value", {NameOf(optopt)}));
         if (optopt != 0)
-          return Fault("unknown option '-" + Printable(std::string(1, char(optopt))) + "'");
+          return Fault(Tr("unknown option '%s'", {"-" + Printable(std::string(1, char(optopt)))}));
         std::string arg = argv[optind - 1];
-        return Fault("unknown option '" + Printable(arg.substr(0, arg.find('='))) + "'");
+        return Fault(Tr("unknown option '%s'", {Printable(arg.substr(0, arg.find('=')))}));
       }
       case kHelp:
-        return Say(kUsage);
+        return Say(Tr(kUsage));
       case kVersion:
         return Say("pukonbo " PUKONBO_VERSION "\n");
       case kScale:
         if (value.size() != 1 || value[0] < '1' || value[0] > '8')
-          return Fault("--scale takes a whole number from 1 to 8, not '" + Printable(value) + "'");
+          return Fault(
+              Tr("--scale takes a whole number from 1 to 8, not '%s'", {Printable(value)}));
         options.scale = value[0] - '0';
         break;
       case kFullscreen:
@@ -140,7 +144,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         break;
       case kRecord:
       case kPlay:
-        if (value.empty()) return Fault("option '" + NameOf(code) + "' needs a file name");
+        if (value.empty()) return Fault(Tr("option '%s' needs a file name", {NameOf(code)}));
         (code == kRecord ? options.record_path : options.play_path) = value;
         break;
       case kFrom:
@@ -151,11 +155,11 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         break;
     }
   }
-  if (optind < argc) return Fault("unexpected argument '" + Printable(argv[optind]) + "'");
+  if (optind < argc) return Fault(Tr("unexpected argument '%s'", {Printable(argv[optind])}));
   if (!options.record_path.empty() && !options.play_path.empty())
-    return Fault("--record and --play cannot be used together");
+    return Fault(Tr("--record and --play cannot be used together"));
   if (options.watching.steered && options.play_path.empty())
-    return Fault("--from, --speed and --paused go with --play");
+    return Fault(Tr("--from, --speed and --paused go with --play"));
   return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/i18n.h"
 #include "platform/sdl/os.h"
 #include "platform/sdl/wayland.h"
 #include "platform/sdl/x11.h"
@@ -119,7 +120,7 @@ bool PrepareVideo(std::string& error) {
     return true;
   }
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-    error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    error = Tr("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     return false;
   }
   // One driver per display that is set, so that a failed connection is one
@@ -135,8 +136,7 @@ bool PrepareVideo(std::string& error) {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (wayland && *wayland != '/' && !Set("XDG_RUNTIME_DIR") && hint &&
       std::string_view(hint) == "wayland") {
-    error = "XDG_RUNTIME_DIR is not set, so the Wayland display " + std::string(wayland) +
-            " cannot be found";
+    error = Tr("XDG_RUNTIME_DIR is not set, so the Wayland display %s cannot be found", {wayland});
     return false;
   }
   x11::InstallErrorHandler();
@@ -147,11 +147,10 @@ std::string NoDisplayReason(const char* sdl_error) {
   if (Set("SDL_VIDEODRIVER")) return sdl_error;
   const std::string_view hint =
       SDL_GetHint(SDL_HINT_VIDEODRIVER) ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
-  if (hint == "x11") return "no X server answers at DISPLAY=" + std::string(Set("DISPLAY"));
+  if (hint == "x11") return Tr("no X server answers at DISPLAY=%s", {Set("DISPLAY")});
   if (hint == "wayland")
-    return "no Wayland compositor answers at WAYLAND_DISPLAY=" +
-           std::string(Set("WAYLAND_DISPLAY"));
-  return "no display answered (are DISPLAY and WAYLAND_DISPLAY set to running servers?)";
+    return Tr("no Wayland compositor answers at WAYLAND_DISPLAY=%s", {Set("WAYLAND_DISPLAY")});
+  return Tr("no display answered (are DISPLAY and WAYLAND_DISPLAY set to running servers?)");
 }
 
 void DressFrame(SDL_Window* window) { x11::DressFrame(window); }

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/i18n.h"
+
 namespace pukonbo::wayland {
 namespace {
 
@@ -47,7 +49,7 @@ void Watch(int fd, struct stat known, void (*save)()) {
     if (seen) return;                // not our connection any more
   }
   if (save) save();
-  std::fputs("pukonbo: lost the connection to the display\n", stderr);
+  std::fprintf(stderr, "pukonbo: %s\n", Tr("lost the connection to the display"));
   std::_Exit(1);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "generated/embedded_font.h"
+#include "platform/i18n.h"
 #include "platform/sdl/fit.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/message_box.h"
@@ -73,8 +74,11 @@ int FittingScale(SDL_Window* window, int asked) {
   if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return asked;
   const int room = RoomFor(usable.w, usable.h);
   if (asked <= room) return asked;
-  std::fprintf(stderr, "pukonbo: --scale %d does not fit the screen (%d x %d); using %d\n", asked,
-               usable.w, usable.h, room);
+  std::fprintf(stderr, "pukonbo: %s\n",
+               Tr("--scale %s does not fit the screen (%s x %s); using %s",
+                  {std::to_string(asked), std::to_string(usable.w), std::to_string(usable.h),
+                   std::to_string(room)})
+                   .c_str());
   return room;
 }
 
@@ -94,21 +98,21 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
   watching_ = options.watching;
   pause_ = options.pause && !viewer_;
   if (!os::PrepareVideo(error)) {
-    error = "cannot open a window: " + error;
+    error = Tr("cannot open a window: %s", {error});
     return false;
   }
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") && *std::getenv("SDL_VIDEODRIVER");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = "cannot open a window: " + os::NoDisplayReason(SDL_GetError());
+    error = Tr("cannot open a window: %s", {os::NoDisplayReason(SDL_GetError())});
     return false;
   }
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   if (!driver_chosen && (driver == "offscreen" || driver == "dummy")) {
-    error = "cannot open a window: " + os::NoDisplayReason("no display answered");
+    error = Tr("cannot open a window: %s", {os::NoDisplayReason(Tr("no display answered"))});
     return false;
   }
   if (TTF_Init() != 0) {
-    error = std::string("cannot start the text renderer: ") + TTF_GetError();
+    error = Tr("cannot start the text renderer: %s", {TTF_GetError()});
     return false;
   }
   window_ =
@@ -127,7 +131,7 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (window_) renderer_ = CreateRenderer(window_);
   if (!renderer_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = Tr("cannot open a window: %s", {SDL_GetError()});
     return false;
   }
   // On a scaling desktop the drawable is larger: scale the field by a whole
@@ -156,8 +160,7 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
       if (surface) texture = SDL_CreateTextureFromSurface(renderer_, surface);
       SDL_FreeSurface(surface);
       if (!texture) {
-        error = std::string("cannot load the picture of ") + std::string(info.name) + ": " +
-                SDL_GetError();
+        error = Tr("cannot load the picture of %s: %s", {info.name, SDL_GetError()});
         return false;
       }
     }
@@ -168,7 +171,7 @@ bool SdlPlatform::Create(Options& options, std::string& error) {
   font_ = TTF_OpenFontRW(SDL_RWFromConstMem(font.data(), static_cast<int>(font.size())), 1,
                          kTextPoints);
   if (!font_) {
-    error = std::string("cannot load the font: ") + TTF_GetError();
+    error = Tr("cannot load the font: %s", {TTF_GetError()});
     return false;
   }
   return true;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/i18n.h"
 #include "platform/sdl/fit.h"
 
 namespace pukonbo::os {
@@ -327,7 +328,7 @@ void ReportFatal(const std::string& line) {
   std::fflush(stderr);
   if (output.console()) return;
   output.Unseen(nullptr);
-  MessageBoxW(nullptr, Wide(before + "Pukonbo cannot start: " + line).c_str(), L"Pukonbo",
+  MessageBoxW(nullptr, Wide(before + Tr("Pukonbo cannot start: %s", {line})).c_str(), L"Pukonbo",
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/i18n.h"
 #include "platform/sdl/fit.h"
 
 namespace pukonbo::x11 {
@@ -29,7 +30,7 @@ void (*save_before_exit)() = nullptr;
 // the dead connection again.
 int LostDisplay(Display*) {
   if (save_before_exit) save_before_exit();
-  std::fputs("pukonbo: lost the connection to the display\n", stderr);
+  std::fprintf(stderr, "pukonbo: %s\n", Tr("lost the connection to the display"));
   std::_Exit(1);
 }
 

@@ -17,6 +17,76 @@
   const kPausedHint = "Press a key or tap to play on";
   const kResumed = "Playing on";
 
+  // --- Our words in the player's language: English as written here and in
+  // index.html (its [data-tr] elements: their text, or the attribute named);
+  // another language's table, LANG.json made from po/LANG.po at build time,
+  // is fetched after the first frame, and only when that language is chosen.
+  // The game's own drawn texts never go through it.
+  let words = null;
+  const Tr = (english, ...args) => {
+    let next = 0;
+    return ((words && words[english]) || english).replace(/%(?:(\d+)\$)?s/g, (m, n) => args[n ? n - 1 : next++]);
+  };
+  window.pukonboTr = Tr;
+  const kLanguageKey = "pukonbo-language";
+  const languageSelect = $("language");
+  const offered = Array.from(languageSelect.options, (o) => o.value);
+  // The one remembered in the page, else the browser's first with a table,
+  // English included (so "en, ja" stays English); English when none has.
+  function wantedLanguage() {
+    let kept = null;
+    try { kept = localStorage.getItem(kLanguageKey); } catch (e) {}
+    if (offered.includes(kept)) return kept;
+    for (const tag of navigator.languages || [navigator.language]) {
+      const base = String(tag || "").toLowerCase().split("-")[0];
+      if (offered.includes(base)) return base;
+    }
+    return "en";
+  }
+  const englishOf = new Map();  // element -> its English, as the page was written
+  let chosenLanguage = "en";
+  function showWords() {
+    document.documentElement.lang = words ? chosenLanguage : "en";
+    window.Module.words = words;  // the game's refusals too (platform/i18n.cpp)
+    for (const el of document.querySelectorAll("[data-tr]")) {
+      const attr = el.getAttribute("data-tr");
+      // As po/page-words.py reads it: blanks made one space.
+      if (!englishOf.has(el)) englishOf.set(el, (attr ? el.getAttribute(attr) : el.textContent).replace(/\s+/g, " ").trim());
+      if (attr) el.setAttribute(attr, Tr(englishOf.get(el)));
+      else el.textContent = Tr(englishOf.get(el));
+    }
+    languageSelect.value = chosenLanguage;
+    onFullscreen();
+    waitingLine();
+  }
+  // A table that does not arrive leaves the page in English, and says so.
+  function useLanguage(language) {
+    chosenLanguage = language;
+    if (language === "en") {
+      words = null;
+      return showWords();
+    }
+    fetch(language + ".json").then(function (r) {
+      if (!r.ok) throw new Error(r.status + " " + r.statusText);
+      return r.json();
+    }).then(function (table) {
+      if (chosenLanguage !== language) return;
+      words = table;
+      showWords();
+    }, function (e) {
+      if (chosenLanguage !== language) return;
+      chosenLanguage = "en";
+      words = null;
+      showWords();
+      console.warn("pukonbo: the words in " + language + " did not arrive (" + e.message + "); English stays");
+    });
+  }
+  languageSelect.addEventListener("change", function () {
+    try { localStorage.setItem(kLanguageKey, languageSelect.value); } catch (e) {}
+    useLanguage(languageSelect.value);
+    field.focus();
+  });
+
   function problem(text, downloads) {
     if (stopped) return;
     stopped = true;
@@ -30,9 +100,9 @@
   // where an engine older than the page's content policy refuses to compile
   // it, the player is told which browsers run the game, and of the desktop's.
   function cannotRun() {
-    problem("This browser cannot run the game: its WebAssembly is too old or switched off. The game runs in " +
-            "Chrome and Edge 97, Firefox 102, Safari 16, Samsung Internet 18 and newer, with WebAssembly on; " +
-            "or play it on the desktop:", true);
+    problem(Tr("This browser cannot run the game: its WebAssembly is too old or switched off. The game runs in " +
+               "Chrome and Edge 97, Firefox 102, Safari 16, Samsung Internet 18 and newer, with WebAssembly on; " +
+               "or play it on the desktop:"), true);
   }
   const refused = (what) => /content.security|\bCSP\b|unsafe-eval|wasm-eval|disallowed by embedder/i.test(what);
   // A load that fails, or a crash in the game, is said in words.
@@ -40,8 +110,8 @@
     what = String(what || "unknown error").replace(/^(Aborted\()?(RuntimeError: )?/, "").replace(/\)$/, "");
     if (!started && refused(what)) return cannotRun();
     if (/fetching of the wasm|wasm binary/.test(what)) what = "pukonbo.wasm did not arrive";
-    problem(started ? "The game stopped after an error (" + what + "). Reload the page to play again."
-                    : "The game could not load: " + what + ". Check the connection and reload the page.");
+    problem(started ? Tr("The game stopped after an error (%s). Reload the page to play again.", what)
+                    : Tr("The game could not load: %s. Check the connection and reload the page.", what));
   }
   if (typeof WebAssembly !== "object") cannotRun();
   // The game's code is compiled from the moment its bytes arrive (the page
@@ -143,7 +213,7 @@
   fullButton.hidden = !canFull;
   function onFullscreen() {
     const full = !!(document.fullscreenElement || document.webkitFullscreenElement);
-    fullButton.textContent = full ? "Leave full screen" : "Full screen";
+    fullButton.textContent = full ? Tr("Leave full screen") : Tr("Full screen");
   }
   document.addEventListener("fullscreenchange", onFullscreen);
   document.addEventListener("webkitfullscreenchange", onFullscreen);
@@ -215,6 +285,7 @@
     // replay buttons, the score table, then the offline worker's registration, which tells
     // the worker that the page has all its files. Either may fail to arrive;
     // the game plays on without it.
+    if (chosenLanguage !== "en") useLanguage(chosenLanguage);
     later("replays.js", function () {
       if (started && Module.replays) Module.replays.started();
       // The world score table, where the page's origin keeps one.
@@ -228,7 +299,7 @@
     document.head.appendChild(script);
   }
   function waitingLine() {
-    $("waiting").textContent = pads ? "Press a key, a button or tap to play" : "Press a key or tap to play";
+    $("waiting").textContent = pads ? Tr("Press a key, a button or tap to play") : Tr("Press a key or tap to play");
     $("waiting").hidden = !waiting || stopped;
   }
   const page = {
@@ -284,11 +355,11 @@
     messageBox(message, title) {
       $("over-title").textContent = title;
       $("over-text").textContent = message;
-      $("final").textContent = "Game over. " + message;
+      $("final").textContent = Tr("Game over. %s", message);
       const score = Number((/-?\d+/.exec(message) || [""])[0]);
       // A replay's score is not the player's.
       const { best, kept } = bestScore(Module.replays && Module.replays.playing() ? null : score);
-      $("best").textContent = best === null ? "" : "Best " + best + (kept ? "" : " (the browser could not keep it)");
+      $("best").textContent = best === null ? "" : kept ? Tr("Best %s", best) : Tr("Best %s (the browser could not keep it)", best);
       $("best").hidden = best === null;
       queueMicrotask(function () {
         if (Module.scores) Module.scores.over();
@@ -478,6 +549,10 @@
   }
   if (town.complete) showTown();
   else town.addEventListener("load", showTown);
+
+  // The choice shows in the select at once; its words come after the first frame.
+  chosenLanguage = wantedLanguage();
+  languageSelect.value = chosenLanguage;
 
   field.focus();
   ctx.font = "12px PukonboSans";

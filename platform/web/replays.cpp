@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include "platform/i18n.h"
+
 // Implemented in replays_library.js: the page hears that a replay ran out,
 // and hands over the bytes of the file it opens, a piece at a time.
 extern "C" {
@@ -89,7 +91,7 @@ const std::string& Replays::Open(double size) {
   opened_ = Script();
   // Refused by its size before anything is read, as on the desktop.
   if (size > static_cast<double>(kLargestScript)) {
-    error_ = ScriptLines::kTooLarge;
+    error_ = Tr(ScriptLines::kTooLarge);
   } else {
     OpenedFile file;
     if (!ReadScript(file, opened_, error_)) opened_ = Script();

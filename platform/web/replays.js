@@ -6,6 +6,7 @@
 (function () {
   const $ = (id) => document.getElementById(id);
   const MOST_BYTES = 16 * 1024 * 1024;
+  const Tr = window.pukonboTr;  // page.js's: our words in the player's language
   let ready = false;
 
   function note(text) {
@@ -53,7 +54,7 @@
   async function open(file) {
     if (!ready || !file) return;
     const choice = ++chosen;
-    const name = file.name || "the file";
+    const name = file.name || Tr("the file");
     const size = file.size;
     let bytes;
     try {
@@ -63,15 +64,15 @@
       if (choice !== chosen) return;
       // The browser refuses to read a file that changed since it was chosen.
       note(e && e.name === "NotReadableError" ?
-        name + ": could not be read: it changed or went away since it was chosen; open it again" :
-        "cannot read " + name + ": " + (e && e.message ? e.message : e));
+        Tr("%s: could not be read: it changed or went away since it was chosen; open it again", name) :
+        Tr("cannot read %s: %s", name, e && e.message ? e.message : e));
       return;
     }
     if (choice !== chosen) return;
     // A file that changed on disk while it was read gives other bytes than
     // it had when chosen: refused, never played torn.
     if (bytes.length !== Math.min(size, MOST_BYTES)) {
-      note(name + ": changed while it was read; open it again");
+      note(Tr("%s: changed while it was read; open it again", name));
       return;
     }
     Module.replays.bytes = bytes;
@@ -84,7 +85,7 @@
     $("again").hidden = true;
     $("keys").hidden = false;
     Module._pk_replay_start();
-    note("Replay of " + name + ". Keys are not heard.");
+    note(Tr("Replay of %s. Keys are not heard.", name));
     buttons();
     $("field").focus();
   }
@@ -109,7 +110,7 @@
   });
   // A replay's game over box closed: the replay is done.
   $("over").addEventListener("close", function () {
-    if (state() !== 0) note("The replay has ended.");
+    if (state() !== 0) note(Tr("The replay has ended."));
   });
   // A new game after a replay: the note goes, and saving is back.
   $("play").addEventListener("click", function () {
@@ -133,8 +134,8 @@
     },
     // The replay has run out before the game ended: its last frame stays.
     out() {
-      note("The replay has ended before the game did.");
-      $("final").textContent = "Replay over.";
+      note(Tr("The replay has ended before the game did."));
+      $("final").textContent = Tr("Replay over.");
       $("best").hidden = true;
       $("keys").hidden = true;
       $("again").hidden = false;

@@ -53,6 +53,9 @@ share/icons/hicolor/128x128/apps/pukonbo.png
 share/icons/hicolor/256x256/apps/pukonbo.png
 share/icons/hicolor/32x32/apps/pukonbo.png
 share/icons/hicolor/64x64/apps/pukonbo.png
+share/locale/ja/LC_MESSAGES/pukonbo.mo
+share/man/ja/man6/pukonbo-replay.6.gz
+share/man/ja/man6/pukonbo.6.gz
 share/man/man6/pukonbo-replay.6.gz
 share/man/man6/pukonbo.6.gz
 share/metainfo/$app.metainfo.xml"
@@ -63,9 +66,28 @@ installed=$(cd "$tmp/prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_
 [ -x "$tmp/prefix/bin/pukonbo" ] && [ -x "$tmp/prefix/bin/pukonbo-replay" ] ||
   fail "bin/pukonbo or bin/pukonbo-replay is not executable"
 desktop-file-validate "$tmp/prefix/share/applications/$app.desktop" || fail "the installed menu entry does not validate"
+appstreamcli validate --no-net "$tmp/prefix/share/metainfo/$app.metainfo.xml" >"$tmp/as.log" 2>&1 ||
+  { cat "$tmp/as.log" >&2; fail "the installed metainfo does not validate"; }
 
-# --- The manual pages render without warnings, within 80 columns; the game's
-# names the keys, the replay tool's its commands.
+# --- Japanese beside English: the installed menu entry and metainfo carry it
+# (from po/ja.po by msgfmt), and the catalogue is gettext's.
+check_ja() {  # DESKTOP METAINFO WHERE
+  for key in Name Comment Keywords; do
+    grep -qE "^$key\[ja\]=.*[^ -~]" "$1" || fail "$3: the menu entry has no $key[ja] in Japanese"
+    grep -qE "^$key=[ -~]+$" "$1" || fail "$3: the menu entry lost its English $key"
+  done
+  for tag in name summary p; do
+    grep -qE "<$tag xml:lang=\"ja\">[^<]*[^ -~<]" "$2" || fail "$3: the metainfo has no Japanese <$tag>"
+  done
+}
+check_ja "$tmp/prefix/share/applications/$app.desktop" "$tmp/prefix/share/metainfo/$app.metainfo.xml" installed
+msgunfmt "$tmp/prefix/share/locale/ja/LC_MESSAGES/pukonbo.mo" >"$tmp/mo.po" &&
+  grep -qF 'msgid "cannot open a window: %s"' "$tmp/mo.po" ||
+  fail "the installed pukonbo.mo is not the programs' catalogue"
+
+# --- The manual pages render without warnings, within 80 columns (the
+# Japanese ones too, a Japanese letter counting two); the game's names the
+# keys, the replay tool's its commands.
 for page in pukonbo pukonbo-replay; do
   gz=$tmp/prefix/share/man/man6/$page.6.gz
   zcat "$gz" | cmp -s - packaging/$page.6 ||
@@ -73,6 +95,17 @@ for page in pukonbo pukonbo-replay; do
   MANWIDTH=80 man --warnings -l "$gz" >"$tmp/$page.txt" 2>"$tmp/man.err" || fail "man cannot render $page.6"
   [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "$page.6 renders with warnings"; }
   awk 'length > 80 { exit 1 }' "$tmp/$page.txt" || fail "the rendered $page.6 is wider than 80 columns"
+  gz=$tmp/prefix/share/man/ja/man6/$page.6.gz
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$gz" >"$tmp/$page.ja.txt" 2>"$tmp/man.err" ||
+    fail "man cannot render the Japanese $page.6"
+  [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "the Japanese $page.6 renders with warnings"; }
+  python3 -c '
+import sys, unicodedata
+text = open(sys.argv[1], encoding="utf-8").read()
+sys.exit(any(sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in l) > 80
+             for l in text.split("\n")))' "$tmp/$page.ja.txt" ||
+    fail "the rendered Japanese $page.6 is wider than 80 columns"
+  grep -qF '名前' "$tmp/$page.ja.txt" || fail "the rendered Japanese $page.6 is not Japanese"
 done
 for want in 'PUKONBO(6)' 'KEYS' 'Left, Right, Up, Down' 'pukonbo-replay(6)'; do
   grep -qF -- "$want" "$tmp/pukonbo.txt" || fail "the rendered pukonbo.6 lacks '$want'"
@@ -157,6 +190,8 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||'
 in_deb=$(sed 's|^bin/|games/|' <<<"$expected" | LC_ALL=C sort)
 [ "$packaged" = "$in_deb" ] ||
   { diff <(echo "$in_deb") <(echo "$packaged") >&2 || true; fail "packaged files differ (< expected, > packaged)"; }
+mkdir "$tmp/deb" && dpkg-deb -x "$deb" "$tmp/deb"
+check_ja "$tmp/deb/usr/share/applications/$app.desktop" "$tmp/deb/usr/share/metainfo/$app.metainfo.xml" "the package"
 
 echo "package $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
 

@@ -23,6 +23,7 @@ node tests/web/phone_test.mjs build-web
 node tests/web/town_test.mjs build-web
 node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
+node tests/web/l10n_test.mjs build-web
 node tests/web/engines_test.mjs build-web build/pukonbo-replay
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)

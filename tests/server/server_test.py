@@ -105,7 +105,9 @@ class Server:
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(
                 [SERVER, "--listen", "127.0.0.1:0", "--db", self.db, "--secret-file", self.key_file,
-                 *self.extra], stdout=log, stderr=log, cwd=self.work)
+                 *self.extra], stdout=log, stderr=log, cwd=self.work,
+                # Its words stay English on a Japanese machine: clients read them.
+                env=dict(os.environ, LANGUAGE="ja", LC_ALL="ja_JP.UTF-8"))
         end = time.monotonic() + DEADLINE
         while True:
             text = open(self.log, encoding="utf-8", errors="replace").read()

@@ -258,6 +258,9 @@ await run(async () => {
     const env = { ...process.env };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
+    // The page's words are English (it chooses no language yet): so the window's.
+    delete env.LANGUAGE;
+    env.LC_ALL = 'C.UTF-8';
     for (const [name, content, message] of cases) {
       if (content !== null) fs.writeFileSync(path.join(scratch, name), content);
       const desktop = spawnSync(path.resolve(game), ['--play', name], { cwd: scratch, env });

@@ -18,6 +18,7 @@ const kTypes = {
   '.gif': 'image/gif',
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
 };
 // The content type a file is served with, by its name's ending.
 export const contentType = (file) => kTypes[path.extname(file)] || 'application/octet-stream';
