@@ -91,9 +91,7 @@ void Viewer::WriteStateLine(std::string& line) const {
 
 std::size_t Viewer::SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
 
-void Viewer::Move(Sprite s, int x, int y) {
-  side_.stage.sprites.Move(s, x, y);
-}
+void Viewer::Move(Sprite s, int x, int y) { side_.stage.sprites.Move(s, x, y); }
 
 void Viewer::Print(int x, int y, std::string_view text) {
   // Reuses the string's storage: the line is mostly the last one again.

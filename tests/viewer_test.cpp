@@ -35,8 +35,7 @@ struct Shown {
 // and at the end (after any commands past the last tick).
 class StraightPlay final : public Player::Listener {
  public:
-  std::map<long long, Shown> Play(Script script,
-                                  const std::set<long long>& ticks, long long end) {
+  std::map<long long, Shown> Play(Script script, const std::set<long long>& ticks, long long end) {
     std::map<long long, Shown> shown;
     Form1 form(platform_);
     form.Form_Load();

@@ -19,7 +19,16 @@ namespace {
 // getopt_long's codes for the options: past every character, so that a code
 // never reads as a short option.
 enum Option {
-  kScale = 256, kFullscreen, kNoPause, kRecord, kPlay, kHelp, kVersion, kFrom, kSpeed, kPaused
+  kScale = 256,
+  kFullscreen,
+  kNoPause,
+  kRecord,
+  kPlay,
+  kHelp,
+  kVersion,
+  kFrom,
+  kSpeed,
+  kPaused
 };
 constexpr option kOptions[] = {
     {"scale", required_argument, nullptr, kScale},

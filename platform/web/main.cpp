@@ -292,7 +292,9 @@ EMSCRIPTEN_KEEPALIVE void pk_ticket_seed(double n) {
 }
 
 // Whether a ticket's seed waits for the next game.
-EMSCRIPTEN_KEEPALIVE int pk_ticket_pending() { return game && game->platform.SeedPending() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int pk_ticket_pending() {
+  return game && game->platform.SeedPending() ? 1 : 0;
+}
 
 // Ticks run in this game so far.
 EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game->ticks) : 0; }

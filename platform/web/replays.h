@@ -72,8 +72,8 @@ class Replays {
 
   Recording recording_;
   std::optional<RecordingWriter> writer_;
-  Form1* recorded_ = nullptr;    // the game the recording is of
-  Script opened_;                 // the replay the page has just opened, once read
+  Form1* recorded_ = nullptr;  // the game the recording is of
+  Script opened_;              // the replay the page has just opened, once read
   bool open_pending_ = false;
   std::optional<Replay> replay_;
   std::string error_;  // why the file last opened is no replay
