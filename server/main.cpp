@@ -1,10 +1,10 @@
 // pukonbo-server: the page and a world score table whose every entry the
 // server played again with the game's rules.
 #include <httplib.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -39,8 +39,8 @@ std::string StateFile(const char* name) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ignored;
+  return std::filesystem::is_directory(path, ignored);
 }
 
 }  // namespace

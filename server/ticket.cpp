@@ -1,12 +1,8 @@
 #include "server/ticket.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include "platform/file/secret_file.h"
 
 namespace pukonbo::server {
 namespace {
@@ -27,33 +23,6 @@ std::uint64_t GetBig(const unsigned char* at, int bytes) {
   return v;
 }
 
-bool ReadAll(int fd, unsigned char* to, std::size_t n, std::size_t& got) {
-  got = 0;
-  for (;;) {
-    const ssize_t r = read(fd, to + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0 || (got += static_cast<std::size_t>(r)) == n) return true;
-  }
-}
-
-bool ReadKey(const std::string& path, Key& key, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read the secret file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  unsigned char extra;
-  std::size_t got = 0, more = 0;
-  const bool ok = ReadAll(fd, key.data(), key.size(), got) && ReadAll(fd, &extra, 1, more);
-  close(fd);
-  if (!ok || got != key.size() || more != 0) {
-    error = "the secret file " + path + " is not a key of 32 bytes";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool LoadOrMakeKey(const std::string& path, Key& key, std::string& error) {
@@ -61,33 +30,9 @@ bool LoadOrMakeKey(const std::string& path, Key& key, std::string& error) {
     error = "libsodium cannot start";
     return false;
   }
-  if (access(path.c_str(), F_OK) == 0) return ReadKey(path, key, error);
-  // Written whole beside it, then linked into place: a second process
-  // starting at the same moment reads the one key, never half of one.
-  const std::string temporary = path + ".new." + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot make the secret file " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  // A fresh key, kept only when the file has none yet.
   randombytes_buf(key.data(), key.size());
-  const bool written =
-      write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && fsync(fd) == 0;
-  const int write_error = errno;
-  close(fd);
-  if (!written) {
-    unlink(temporary.c_str());
-    error = "cannot write the secret file " + path + ": " + std::strerror(write_error);
-    return false;
-  }
-  const bool linked = link(temporary.c_str(), path.c_str()) == 0;
-  const int link_error = errno;
-  unlink(temporary.c_str());
-  if (!linked && link_error != EEXIST) {
-    error = "cannot make the secret file " + path + ": " + std::strerror(link_error);
-    return false;
-  }
-  return linked || ReadKey(path, key, error);
+  return KeepSecretFile(path, key.data(), key.size(), error);
 }
 
 std::string IssueTicket(const Key& key, std::int64_t now_ms, Ticket& ticket) {
