@@ -15,6 +15,7 @@
 #include "platform/web/pads.h"
 #include "platform/web/replays.h"
 #include "platform/web/state_line.h"
+#include "platform/web/viewer.h"
 #include "platform/web/web.h"
 
 // Implemented in library.js: what the page shows around the field.
@@ -39,13 +40,14 @@ struct Game {
   Pads pads;
   KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
   Replays& replays = PageReplays();
+  PageViewer& viewer = ThePageViewer();  // a replay watched, over the game
 };
 Game* game = nullptr;
 
 // A game is on, not over, and not inside a tick: what the page does may reach it.
 bool Live() { return game && game->form && !game->platform.Ended() && !game->ticking; }
-// Live, and hearing the player: a replay hears only its script.
-bool Heard() { return Live() && !game->replays.Replaying(); }
+// Live, and hearing the player: a replay watched hears only its script.
+bool Heard() { return Live() && !game->viewer.Active(); }
 
 // Every key the game gets goes into its recording too.
 void Down(int code, int shift) {
@@ -132,6 +134,10 @@ bool Pressed(const HeldKeys& before, const HeldKeys& after) {
 void Hold(HeldKeys& held, const HeldKeys& now) {
   const HeldKeys before = held;
   held = now;
+  if (game->viewer.Active()) {
+    game->viewer.Pad(before, now);
+    return;
+  }
   if (!game->form || game->ticking) return;
   if (game->platform.Ended()) {
     if (now.z && !before.z) pk_pad_ok();
@@ -146,7 +152,7 @@ class PadsToGame final : public Pads::Listener {
  public:
   void Hold(HeldKeys& held, const HeldKeys& now) override { pukonbo::Hold(held, now); }
   void Button() override {
-    if (game->form && !game->platform.Ended()) Begin();
+    if (game->form && !game->platform.Ended() && !game->viewer.Active()) Begin();
   }
 };
 
@@ -158,18 +164,22 @@ EM_BOOL OnPadConnected(int, const EmscriptenGamepadEvent*, void*) {
 
 bool Tick() {
   game->repeat.BeforeTick(keys);
-  // The played game's tick, recorded, or a replay's next one.
+  // The played game's tick, recorded.
   game->ticking = true;
-  const bool ran = game->replays.Tick(*game->form);
+  game->replays.Tick(*game->form);
   game->ticking = false;
-  if (ran) ++game->ticks;
-  return ran && !game->platform.Ended();
+  ++game->ticks;
+  return !game->platform.Ended();
 }
 
 EM_BOOL Frame(double now, void*) {
   Game& g = *game;
   PadsToGame pads;
   g.pads.Sample(pads);
+  if (g.viewer.Active()) {
+    g.viewer.Frame(now, g.held);
+    return EM_TRUE;
+  }
   if (!g.held && !g.waiting && !g.platform.Ended()) {
     // The ticks due, then the frame drawn at once: what a key did since the
     // last frame shows in this one.
@@ -184,6 +194,7 @@ EM_BOOL Frame(double now, void*) {
 }
 
 void NewGame() {
+  game->viewer.Close();
   for (bool& held : game->arrows) held = false;
   // What is still held is pressed anew in the new game.
   game->touch = HeldKeys{};
@@ -193,7 +204,7 @@ void NewGame() {
   game->replays.Starting(game->platform);
   game->form.emplace(game->platform);
   game->form->Form_Load();
-  game->replays.Loaded(*game->form, game->platform);
+  game->replays.Loaded(*game->form);
   game->ticks = 0;
   game->clock.Restart();
   game->platform.Draw();  // the start positions, before any tick
@@ -223,20 +234,26 @@ EMSCRIPTEN_KEEPALIVE void pk_start(int renderer, int hold) {
   emscripten_request_animation_frame_loop(pukonbo::Frame, nullptr);
 }
 
-// Called by the page's "Play again": a new game that starts at once.
+// Called by the page's "Play again" (and "Play" in a replay): a new game
+// that starts at once.
 EMSCRIPTEN_KEEPALIVE void pk_new_game() {
-  if (!game || !(game->platform.Ended() || game->replays.Replaying())) return;
+  if (!game || !(game->platform.Ended() || game->viewer.Active())) return;
   pukonbo::NewGame();
   game->waiting = false;
 }
 
-// Called by the page once a replay is opened and read (replays.cpp): it plays
-// in a new game at once, whatever was going on.
-EMSCRIPTEN_KEEPALIVE void pk_replay_start() {
-  if (!game) return;
-  pukonbo::NewGame();
-  game->waiting = true;
-  pukonbo::Begin();
+// Called by the page once a replay is opened and read (replays.cpp): it is
+// watched at once, from its start, or paused at tick (a link's &t=; -1 for
+// none), whatever was going on. "" or why not; nothing changes then.
+EMSCRIPTEN_KEEPALIVE const char* pk_view_open(double tick) {
+  static std::string error;
+  error.clear();
+  if (!game) return "";
+  if (game->viewer.Open(game->replays.TakeOpened(), static_cast<long long>(tick), game->platform, error)) {
+    game->waiting = true;  // no "Press a key" over a replay
+    pukonbo::Begin();
+  }
+  return error.c_str();
 }
 
 // Called by the page: a tap on the field starts a waiting game.
@@ -259,8 +276,11 @@ EMSCRIPTEN_KEEPALIVE void pk_release_all() {
   if (game) pukonbo::ReleaseAll();
 }
 
-// Ticks run in this game so far.
-EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game->ticks) : 0; }
+// Ticks run in this game so far, or the replay's tick shown.
+EMSCRIPTEN_KEEPALIVE double pk_ticks() {
+  if (game && game->viewer.Active()) return static_cast<double>(game->viewer.Watched()->Tick());
+  return game ? static_cast<double>(game->ticks) : 0;
+}
 
 // --- Test hooks: the page exposes them only when asked (index.html?test) ----
 
@@ -276,8 +296,9 @@ EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
                                  : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n)));
 }
 
-// Runs up to n ticks, fewer when the game ends; returns how many ran.
+// Runs up to n ticks, fewer when the game or the replay ends; returns how many ran.
 EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
+  if (game->viewer.Active()) return static_cast<int>(game->viewer.Run(n));
   if (n > 0 && pukonbo::Live()) pukonbo::Begin();  // the test is the player
   int run = 0;
   while (run < n && pukonbo::Live()) {
@@ -300,7 +321,8 @@ EMSCRIPTEN_KEEPALIVE void pk_test_picture(int sprite, int handle) {
 // The state as pukonbo-replay prints it: a state line, or the game over line.
 EMSCRIPTEN_KEEPALIVE const char* pk_test_state() {
   static std::string line;
-  line = pukonbo::StateLine(*game->form, game->platform, game->ticks);
+  line = game->viewer.Active() ? game->viewer.StateLine()
+                               : pukonbo::StateLine(*game->form, game->platform, game->ticks);
   return line.c_str();
 }
 
