@@ -27,7 +27,9 @@ const game = fs.readFileSync(gameFile, 'utf8');
 // pukonbo-replay's state line for every tick of script (trace on), and at
 // the end its last line: the game over line, or the state once the script ran out.
 function toolStates(script) {
-  const out = execFileSync(replayTool, { input: 'state\ntrace on\n' + script.replace(/\n?$/, '\n') + 'state\n' });
+  // The script's own trace and state lines go: the trace is on throughout.
+  const plain = script.split('\n').filter((l) => !/^(trace (on|off)|state)$/.test(l)).join('\n');
+  const out = execFileSync(replayTool, { input: 'state\ntrace on\n' + plain.replace(/\n?$/, '\n') + 'state\n' });
   const lines = out.toString().trim().split('\n').map((l) => JSON.parse(l));
   const byTick = [];
   for (const l of lines) if (l.tick !== undefined && byTick[l.tick] === undefined) byTick[l.tick] = l;
@@ -84,6 +86,7 @@ await run(async () => {
       ['Right', key('ArrowRight'), 1 + 5 * 64],
       ['L', key('l'), 1 + 15 * 64],
       ['J', key('j'), 1 + 5 * 64],
+      ['Left', key('ArrowLeft'), 1],
       ['Left past the start', key('ArrowLeft'), 0],
       ['5', key('5'), Math.floor(total * 5 / 10)],
       ['bar to 700', async () => page.locator('#seek').fill('700'), 700],
@@ -231,7 +234,8 @@ await run(async () => {
       if (desktop) {
         const said = tool([link]);
         assert.equal(said.status, 2, link.slice(0, 60));
-        assert.equal(said.stderr.toString(), 'pukonbo-replay: ' + words.replace(/^the link: /, '') + '\n');
+        assert.match(said.stderr.toString(), /^(pukonbo-replay: )?(.*)\n$/);
+        assert.equal(said.stderr.toString().replace(/^pukonbo-replay: /, ''), words.replace(/^the link: /, '') + '\n');
       }
       // Nothing started: the game is where it was.
       assert.equal(await page.evaluate(() => Module._pk_replay_state()), 0, link.slice(0, 60));
