@@ -10,6 +10,7 @@
 #include "platform/repeat.h"
 #include "platform/web/pads.h"
 #include "platform/web/replays.h"
+#include "platform/web/viewer.h"
 #include "platform/web/web.h"
 
 namespace pukonbo {
@@ -32,6 +33,7 @@ struct Game {
   Pads pads;
   KeyRepeat repeat;  // touch and pads repeat a held direction; the keyboard repeats by itself
   Replays& replays = PageReplays();
+  PageViewer& viewer = ThePageViewer();  // a replay watched, over the game
 };
 extern Game* game;  // made by pk_start
 
@@ -39,8 +41,7 @@ extern Game* game;  // made by pk_start
 bool Live();
 // The first input starts the ticks, and then acts as itself.
 void Begin();
-// Runs one tick, the played game's or a replay's: false when none ran or
-// the game ended in it.
+// Runs one tick of the played game: false when the game ended in it.
 bool Tick();
 
 }  // namespace pukonbo

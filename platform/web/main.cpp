@@ -23,8 +23,8 @@ bool Live() { return game && game->form && !game->platform.Ended() && !game->tic
 
 namespace {
 
-// Live, and hearing the player: a replay hears only its script.
-bool Heard() { return Live() && !game->replays.Replaying(); }
+// Live, and hearing the player: a replay watched hears only its script.
+bool Heard() { return Live() && !game->viewer.Active(); }
 
 // The player is back: the ticks run again from now, owing none for the
 // time away.
@@ -123,6 +123,10 @@ bool Pressed(const HeldKeys& before, const HeldKeys& after) {
 void Hold(HeldKeys& held, const HeldKeys& now) {
   const HeldKeys before = held;
   held = now;
+  if (game->viewer.Active()) {
+    game->viewer.Pad(before, now);
+    return;
+  }
   if (!game->form || game->ticking) return;
   if (game->platform.Ended()) {
     if (now.z && !before.z) pk_pad_ok();
@@ -139,7 +143,7 @@ class PadsToGame final : public Pads::Listener {
  public:
   void Hold(HeldKeys& held, const HeldKeys& now) override { pukonbo::Hold(held, now); }
   void Button() override {
-    if (game->form && !game->platform.Ended()) Begin();
+    if (game->form && !game->platform.Ended() && !game->viewer.Active()) Begin();
     pressed = true;
   }
   bool pressed = false;  // a button went down in this sample
@@ -155,6 +159,10 @@ EM_BOOL Frame(double now, void*) {
   Game& g = *game;
   PadsToGame pads;
   g.pads.Sample(pads);
+  if (g.viewer.Active()) {
+    g.viewer.Frame(now, g.held);
+    return EM_TRUE;
+  }
   // Any button resumes a paused game; one that steers did already, as a key
   // that only resumes.
   if (pads.pressed && g.paused && Heard()) Resume();
@@ -172,6 +180,7 @@ EM_BOOL Frame(double now, void*) {
 }
 
 void NewGame() {
+  game->viewer.Close();
   if (game->paused) Resume();
   game->swallowed = {};
   for (bool& held : game->arrows) held = false;
@@ -183,7 +192,7 @@ void NewGame() {
   game->replays.Starting(game->platform);
   game->form.emplace(game->platform);
   game->form->Form_Load();
-  game->replays.Loaded(*game->form, game->platform);
+  game->replays.Loaded(*game->form);
   game->ticks = 0;
   game->clock.Restart();
   game->platform.Draw();  // the start positions, before any tick
@@ -200,12 +209,12 @@ void Begin() {
 
 bool Tick() {
   game->repeat.BeforeTick(keys);
-  // The played game's tick, recorded, or a replay's next one.
+  // The played game's tick, recorded.
   game->ticking = true;
-  const bool ran = game->replays.Tick(*game->form);
+  game->replays.Tick(*game->form);
   game->ticking = false;
-  if (ran) ++game->ticks;
-  return ran && !game->platform.Ended();
+  ++game->ticks;
+  return !game->platform.Ended();
 }
 
 }  // namespace pukonbo
@@ -231,20 +240,26 @@ EMSCRIPTEN_KEEPALIVE void pk_start(int renderer, int hold) {
   emscripten_request_animation_frame_loop(pukonbo::Frame, nullptr);
 }
 
-// Called by the page's "Play again": a new game that starts at once.
+// Called by the page's "Play again" (and "Play" in a replay): a new game
+// that starts at once.
 EMSCRIPTEN_KEEPALIVE void pk_new_game() {
-  if (!game || !(game->platform.Ended() || game->replays.Replaying())) return;
+  if (!game || !(game->platform.Ended() || game->viewer.Active())) return;
   pukonbo::NewGame();
   game->waiting = false;
 }
 
-// Called by the page once a replay is opened and read (replays.cpp): it plays
-// in a new game at once, whatever was going on.
-EMSCRIPTEN_KEEPALIVE void pk_replay_start() {
-  if (!game) return;
-  pukonbo::NewGame();
-  game->waiting = true;
-  pukonbo::Begin();
+// Called by the page once a replay is opened and read (replays.cpp): it is
+// watched at once, from its start, or paused at tick (a link's &t=; -1 for
+// none), whatever was going on. "" or why not; nothing changes then.
+EMSCRIPTEN_KEEPALIVE const char* pk_view_open(double tick) {
+  static std::string error;
+  error.clear();
+  if (!game) return "";
+  if (game->viewer.Open(game->replays.TakeOpened(), static_cast<long long>(tick), game->platform, error)) {
+    game->waiting = true;  // no "Press a key" over a replay
+    pukonbo::Begin();
+  }
+  return error.c_str();
 }
 
 // Called by the page: a tap or click on the field starts a waiting game, or
@@ -288,7 +303,7 @@ EMSCRIPTEN_KEEPALIVE void pk_release_all() {
 EMSCRIPTEN_KEEPALIVE void pk_ticket_seed(double n) {
   if (!game) return;
   game->platform.SeedNextGame(static_cast<std::uint32_t>(n));
-  if (game->waiting && game->ticks == 0 && !game->replays.Replaying()) pukonbo::NewGame();
+  if (game->waiting && game->ticks == 0 && !game->viewer.Active()) pukonbo::NewGame();
 }
 
 // Whether a ticket's seed waits for the next game.
@@ -296,7 +311,10 @@ EMSCRIPTEN_KEEPALIVE int pk_ticket_pending() {
   return game && game->platform.SeedPending() ? 1 : 0;
 }
 
-// Ticks run in this game so far.
-EMSCRIPTEN_KEEPALIVE double pk_ticks() { return game ? static_cast<double>(game->ticks) : 0; }
+// Ticks run in this game so far, or the replay's tick shown.
+EMSCRIPTEN_KEEPALIVE double pk_ticks() {
+  if (game && game->viewer.Active()) return static_cast<double>(game->viewer.Watched()->Tick());
+  return game ? static_cast<double>(game->ticks) : 0;
+}
 
 }  // extern "C"

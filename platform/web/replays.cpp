@@ -4,12 +4,9 @@
 
 #include "platform/i18n.h"
 
-// Implemented in replays_library.js: the page hears that a replay ran out,
-// and hands over the bytes of the file it opens, a piece at a time.
-extern "C" {
-void pk_replay_out();
-int pk_replay_bytes(char* to, double at, int n);
-}
+// Implemented in replays_library.js: the page hands over the bytes of the
+// file or link it opens, a piece at a time.
+extern "C" int pk_replay_bytes(char* to, double at, int n);
 
 namespace pukonbo {
 namespace {
@@ -36,54 +33,23 @@ Replays& PageReplays() {
 
 void Replays::Starting(WebPlatform& platform) {
   recorded_ = nullptr;
-  if (open_pending_) {
-    open_pending_ = false;
-    replay_.emplace();
-    platform.Record(nullptr);
-    platform.ReplayDraws(true);
-    return;
-  }
-  replay_.reset();
-  platform.ReplayDraws(false);
   recording_.Text().clear();
   writer_.emplace(recording_);
   writer_->Header();
   platform.Record(&*writer_);
 }
 
-void Replays::Loaded(Form1& form, WebPlatform& platform) {
-  if (!replay_) {
-    recorded_ = &form;
-    return;
-  }
-  replay_->ends.emplace(platform);
-  replay_->player.emplace(form, platform.Replayed(), *replay_->ends);
-  replay_->player->Add(std::move(opened_));
-  opened_ = Script();
-}
-
 void Replays::Down(int code, int shift) {
-  if (writer_ && !replay_) writer_->Down(code, shift);
+  if (writer_) writer_->Down(code, shift);
 }
 
 void Replays::Up(int code, int shift) {
-  if (writer_ && !replay_) writer_->Up(code, shift);
+  if (writer_) writer_->Up(code, shift);
 }
 
-bool Replays::Tick(Form1& form) {
-  if (!replay_) {
-    if (writer_) writer_->Tick();
-    form.Timer1_Timer();
-    return true;
-  }
-  if (replay_->out) return false;
-  if (replay_->player->Step() == Player::Progress::kOut) {
-    // Its last frame stays, as the window's --play leaves it.
-    replay_->out = true;
-    pk_replay_out();
-    return false;
-  }
-  return true;
+void Replays::Tick(Form1& form) {
+  if (writer_) writer_->Tick();
+  form.Timer1_Timer();
 }
 
 const std::string& Replays::Open(double size) {
@@ -96,12 +62,11 @@ const std::string& Replays::Open(double size) {
     OpenedFile file;
     if (!ReadScript(file, opened_, error_)) opened_ = Script();
   }
-  open_pending_ = error_.empty();
   return error_;
 }
 
 const char* Replays::RecordingText() {
-  if (!writer_ || replay_) return "";
+  if (!writer_) return "";
   writer_->WriteTicks();
   return recording_.Text().c_str();
 }
@@ -110,16 +75,12 @@ const char* Replays::RecordingText() {
 
 extern "C" {
 
-// Reads the file the page opens (Module.replays.bytes; size is the file's
+// Reads the bytes the page opens (Module.replays.bytes; size is the file's
 // own) with the one script reader, as the window's --play reads it: "" when
-// it is a replay (pk_replay_start then plays it in a new game), else why
-// not; nothing starts then.
+// they are a replay (pk_view_open then watches it), else why not.
 EMSCRIPTEN_KEEPALIVE const char* pk_replay_open(double size) {
   return pukonbo::PageReplays().Open(size).c_str();
 }
-
-// 0: a game played here; 1: a replay plays; 2: a replay has run out.
-EMSCRIPTEN_KEEPALIVE int pk_replay_state() { return pukonbo::PageReplays().State(); }
 
 // The recording of the game played here so far (or to its end), as a script.
 EMSCRIPTEN_KEEPALIVE const char* pk_recording() { return pukonbo::PageReplays().RecordingText(); }

@@ -1,7 +1,9 @@
 // Replays in the page: "Save replay" saves the game played so far (or the
-// finished one) as a script, "Open replay" (or a file dropped on the field)
-// plays one, deaf to the player's input; a file that is no replay is said in
-// words and nothing starts. The game side is replays.cpp.
+// finished one) as a script, "Share" hands it on as a link, "Open replay" (or
+// a file dropped on the field, or a link opened) watches one in the viewer
+// (viewer.js, loaded then), deaf to the player's input; a file or link that
+// is no replay is said in words and nothing starts. The game side is
+// replays.cpp and viewer.cpp.
 "use strict";
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -22,6 +24,8 @@
   function buttons() {
     $("save").disabled = !ready || state() !== 0;
     $("open").disabled = !ready;
+    // A replay watched is shared from the viewer's own bar.
+    $("share").hidden = !ready || state() !== 0;
     // The touch controls have nothing to do while a replay plays (page.css).
     $("area").classList.toggle("replay", state() !== 0);
   }
@@ -75,20 +79,68 @@
       note(Tr("%s: changed while it was read; open it again", name));
       return;
     }
+    watch(bytes, size, -1, name, choice);
+  }
+  // Reads bytes with the game's script reader and watches them, at tick
+  // (-1: from the start, playing).
+  async function watch(bytes, size, tick, name, choice) {
+    let viewer;
+    try {
+      viewer = await import("./viewer.js");
+    } catch (e) {
+      if (choice === chosen) note("cannot watch " + name + ": the viewer did not arrive (" + (e && e.message) + ")");
+      return;
+    }
+    if (choice !== chosen) return;
     Module.replays.bytes = bytes;
-    const error = Module.UTF8ToString(Module._pk_replay_open(size));
+    let error = Module.UTF8ToString(Module._pk_replay_open(size));
     Module.replays.bytes = null;
+    if (!error) error = viewer.watch(bytes, tick);
     if (error) {
       note(name + ": " + error);
       return;
     }
-    $("again").hidden = true;
-    $("keys").hidden = false;
-    Module._pk_replay_start();
+    if ($("over").open) $("over").close();
+    // "Play again" leaves the replay for a game of one's own.
+    $("final").textContent = "";
+    $("best").hidden = true;
+    $("keys").hidden = true;
+    $("again").hidden = false;
     note(Tr("Replay of %s. Keys are not heard.", name));
     buttons();
     $("field").focus();
   }
+
+  // --- Links: the page's address with "#r=", opened when the page starts
+  // and whenever its fragment changes; online or offline alike.
+  async function openLink() {
+    if (!ready || !location.hash.includes("#r=")) return;
+    const choice = ++chosen;
+    let link;
+    try {
+      link = await (await import("./share.js")).readLink(location.hash);
+    } catch (e) {
+      link = { error: "cannot open the replay link: " + (e && e.message ? e.message : e) };
+    }
+    if (choice !== chosen) return;
+    if (link.error) {
+      note(link.error);
+      return;
+    }
+    watch(link.bytes, link.bytes.length, link.tick, "the link", choice);
+  }
+  window.addEventListener("hashchange", openLink);
+  // "Share" after a game: the game played here, as a link.
+  $("share").addEventListener("click", async function () {
+    if (state() !== 0) return;
+    const text = Module.UTF8ToString(Module._pk_recording());
+    try {
+      const said = await (await import("./share.js")).share(new TextEncoder().encode(text), -1);
+      if (said) note(said);
+    } catch (e) {
+      note("cannot share the game: " + (e && e.message ? e.message : e));
+    }
+  });
   $("open").addEventListener("click", function () {
     $("replay-file").click();
   });
@@ -108,10 +160,6 @@
     e.preventDefault();
     open(e.dataTransfer.files[0]);
   });
-  // A replay's game over box closed: the replay is done.
-  $("over").addEventListener("close", function () {
-    if (state() !== 0) note(Tr("The replay has ended."));
-  });
   // A new game after a replay: the note goes, and saving is back.
   $("play").addEventListener("click", function () {
     note("");
@@ -127,19 +175,13 @@
     playing() {
       return state() !== 0;
     },
-    // Called by page.js once the game has started.
+    note: note,
+    // Called by page.js once the game has started: a link it was opened
+    // with plays now.
     started() {
       ready = true;
       buttons();
-    },
-    // The replay has run out before the game ended: its last frame stays.
-    out() {
-      note(Tr("The replay has ended before the game did."));
-      $("final").textContent = Tr("Replay over.");
-      $("best").hidden = true;
-      $("keys").hidden = true;
-      $("again").hidden = false;
-      buttons();
+      openLink();
     },
   };
   buttons();

@@ -1,8 +1,5 @@
 // The replay side's calls into the page (replays.js, Module.replays).
 mergeInto(LibraryManager.library, {
-  pk_replay_out: function () {
-    Module.replays.out();
-  },
   // Copies up to n bytes of the opened file, from byte at on, to to: how
   // many. HEAPU8 here is the module's view of its memory now, even after the
   // reader grew it.

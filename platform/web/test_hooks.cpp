@@ -24,8 +24,9 @@ EMSCRIPTEN_KEEPALIVE void pk_test_seed(double n) {
                                  : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n)));
 }
 
-// Runs up to n ticks, fewer when the game ends; returns how many ran.
+// Runs up to n ticks, fewer when the game or the replay ends; returns how many ran.
 EMSCRIPTEN_KEEPALIVE int pk_test_tick(int n) {
+  if (game->viewer.Active()) return static_cast<int>(game->viewer.Run(n));
   if (n > 0 && pukonbo::Live()) pukonbo::Begin();  // the test is the player
   int run = 0;
   while (run < n && pukonbo::Live()) {
@@ -48,7 +49,8 @@ EMSCRIPTEN_KEEPALIVE void pk_test_picture(int sprite, int handle) {
 // The state as pukonbo-replay prints it: a state line, or the game over line.
 EMSCRIPTEN_KEEPALIVE const char* pk_test_state() {
   static std::string line;
-  line = pukonbo::StateLine(*game->form, game->platform, game->ticks);
+  line = game->viewer.Active() ? game->viewer.StateLine()
+                               : pukonbo::StateLine(*game->form, game->platform, game->ticks);
   return line.c_str();
 }
 

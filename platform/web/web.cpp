@@ -75,6 +75,8 @@ void WebPlatform::Reset() {
 }
 
 void WebPlatform::SetBackColor(Rgb colour) {
+  // The viewer shows its stage's colour every frame: the same one draws nothing.
+  if (colour == back_colour_ && !back_dirty_) return;
   back_colour_ = colour;
   dirty_ = true;
   back_dirty_ = true;
@@ -111,7 +113,7 @@ void WebPlatform::MsgBox(std::string_view text, std::string_view title) {
 }
 
 void WebPlatform::Randomize() {
-  if (replaying_ || draws_chosen_) return;
+  if (draws_chosen_) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seed = next_seed_.value_or(static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
@@ -122,7 +124,7 @@ void WebPlatform::Randomize() {
 
 double WebPlatform::Rnd() {
   ++drawn_;
-  return replaying_ ? replayed_.Next() : draws_.Next();
+  return draws_.Next();
 }
 
 void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
@@ -132,11 +134,6 @@ void WebPlatform::SeedDraws(std::optional<std::uint32_t> n) {
   draws_.Seed(*n);
   // A recording's "seed N" draws from the same generator from here on.
   if (recording_) recording_->Seed(*n);
-}
-
-void WebPlatform::ReplayDraws(bool on) {
-  replaying_ = on;
-  replayed_ = ScriptedDraws{};
 }
 
 int WebPlatform::List(std::span<const Sprite> sprites, int* list) const {

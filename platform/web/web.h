@@ -52,10 +52,6 @@ class WebPlatform final : public Platform {
 
   // The seeds the draws take from now on are written to recording (none: nullptr).
   void Record(RecordingWriter* recording) { recording_ = recording; }
-  // A replay plays: its draws and seed, fresh, are the game's, and
-  // Randomize leaves them be; off, the draws are as they were before.
-  void ReplayDraws(bool on);
-  DrawFeed& Replayed() { return replayed_; }
 
   // The two ways of drawing: sprites drawn one by one on the canvas, or
   // composited here into one RGBA field that the canvas shows.
@@ -101,12 +97,10 @@ class WebPlatform final : public Platform {
   Renderer renderer_ = Renderer::kField;
 
   // The played game's draws, seeded from the clock by Randomize unless the
-  // test hook chose them; a replay's own draws beside them.
+  // test hook chose them.
   ScriptedDraws draws_;
   bool draws_chosen_ = false;
   std::optional<std::uint32_t> next_seed_;
-  ScriptedDraws replayed_;
-  bool replaying_ = false;
   long long drawn_ = 0;
   RecordingWriter* recording_ = nullptr;
 };

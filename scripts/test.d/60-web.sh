@@ -22,6 +22,7 @@ node tests/web/input_test.mjs build-web
 node tests/web/phone_test.mjs build-web
 node tests/web/town_test.mjs build-web
 node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
+node tests/web/viewer_test.mjs build-web build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
 node tests/web/l10n_test.mjs build-web
 node tests/web/engines_test.mjs build-web build/pukonbo-replay

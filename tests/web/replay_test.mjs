@@ -90,8 +90,9 @@ await run(async () => {
     const shown = await playInPage(page, 'window.txt', text);
     assert.deepEqual(shown, expected);
     if (expected.gameover) {
-      await page.waitForSelector('#over[open]');
-      assert.equal(await page.textContent('#over-text'), expected.gameover.text);
+      // The viewer shows the GAME OVER box over the field, its bar still there.
+      await page.waitForSelector('#view-over:not([hidden])');
+      assert.equal(await page.textContent('#view-over'), `${expected.gameover.title} ${expected.gameover.text}`);
     } else {
       assert.equal(await replayState(page), 2);
       assert.match(await note(page), /replay has ended/);

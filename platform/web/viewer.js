@@ -1,0 +1,171 @@
+// A replay watched like a video, loaded only when one is opened: the bar
+// under the field (time and tick, draggable, by touch and keys, announced to
+// screen readers), its buttons, and the keys of web video players. The keys
+// act on the replay only: a game being played never hears them (the game
+// side is viewer.cpp, which draws every tick shown from the viewer's stage).
+const $ = (id) => document.getElementById(id);
+// PageViewer::Command's numbers.
+const TOGGLE = 0, STEP = 1, SEEK = 2, JUMP = 3, FRACTION = 4, SPEED = 5;
+const SPEEDS = ["¼x", "½x", "1x", "2x", "4x", "8x"];
+const TICKS_PER_SECOND = 64;
+
+const act = (command, arg) => Module._pk_view_do(command, arg || 0);
+let panel = null, seek = null, time = null, toggle = null, slower = null, faster = null, box = null;
+let active = false, dragging = false, bytes = null, last = "", ended = false;
+let shown = { tick: 0, total: 0, paused: false, speed: 2 };
+
+// m:ss.s of a tick.
+function clock(tick) {
+  const s = tick / TICKS_PER_SECOND;
+  return Math.floor(s / 60) + ":" + (s % 60).toFixed(1).padStart(4, "0");
+}
+
+function button(label, name, then) {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = label;
+  b.setAttribute("aria-label", name);
+  b.title = name;
+  b.addEventListener("click", then);
+  return b;
+}
+
+function build() {
+  panel = document.createElement("div");
+  panel.id = "viewer";
+  panel.setAttribute("role", "group");
+  panel.setAttribute("aria-label", "Replay");
+  seek = document.createElement("input");
+  seek.type = "range";
+  seek.id = "seek";
+  seek.min = "0";
+  seek.step = "1";
+  seek.setAttribute("aria-label", "Replay position");
+  // Dragged: the replay goes with the finger; the frames do not pull it back.
+  seek.addEventListener("input", () => act(SEEK, Number(seek.value)));
+  seek.addEventListener("pointerdown", () => { dragging = true; });
+  for (const type of ["pointerup", "pointercancel", "change"]) {
+    seek.addEventListener(type, () => { dragging = false; });
+  }
+  time = document.createElement("span");
+  time.id = "view-time";
+  time.setAttribute("aria-hidden", "true");
+  const buttons = document.createElement("div");
+  buttons.id = "view-buttons";
+  toggle = button("Pause", "Pause (Space or K)", () => act(TOGGLE));
+  slower = button("«", "Slower (<)", () => act(SPEED, -1));
+  faster = button("»", "Faster (>)", () => act(SPEED, 1));
+  buttons.append(
+    button("|◀", "Start (Home)", () => act(SEEK, 0)),
+    button("-5s", "5 seconds back (Left)", () => act(JUMP, -5)),
+    button("◀|", "One tick back (,)", () => act(STEP, -1)),
+    toggle,
+    button("|▶", "One tick on (.)", () => act(STEP, 1)),
+    button("+5s", "5 seconds on (Right)", () => act(JUMP, 5)),
+    slower, faster,
+    button("Share", "Share this replay as a link", shareReplay));
+  panel.append(seek, time, buttons);
+  $("bar").prepend(panel);
+  // The GAME OVER box of the tick shown, over the field: the bar stays usable.
+  box = document.createElement("div");
+  box.id = "view-over";
+  box.setAttribute("role", "status");
+  box.hidden = true;
+  $("frame").append(box);
+  document.addEventListener("keydown", onKey);
+  // A new game ("Play again") ends the replay.
+  $("play").addEventListener("click", close);
+}
+
+// The keys of web video players.
+const KEYS = {
+  " ": [TOGGLE], k: [TOGGLE], K: [TOGGLE], ",": [STEP, -1], ".": [STEP, 1],
+  ArrowLeft: [JUMP, -5], ArrowRight: [JUMP, 5], j: [JUMP, -10], J: [JUMP, -10], l: [JUMP, 10], L: [JUMP, 10],
+  PageDown: [JUMP, -10], PageUp: [JUMP, 10], "<": [SPEED, -1], ">": [SPEED, 1],
+};
+function onKey(e) {
+  if (!active || e.altKey || e.ctrlKey || e.metaKey) return;
+  // A focused button takes its own Space and Enter.
+  if (e.target instanceof HTMLButtonElement && (e.key === " " || e.key === "Enter")) return;
+  let command = KEYS[e.key];
+  if (e.key === "Home") command = [SEEK, 0];
+  else if (e.key === "End") command = [SEEK, shown.total];
+  else if (/^[0-9]$/.test(e.key)) command = [FRACTION, Number(e.key)];
+  if (!command) return;
+  e.preventDefault();
+  act(command[0], command[1]);
+}
+
+async function shareReplay() {
+  const note = Module.replays.note;
+  try {
+    const share = await import("./share.js");
+    // Paused past the start, the link opens where the replay is.
+    const said = await share.share(bytes, shown.paused && shown.tick > 0 ? shown.tick : -1);
+    if (said) note(said);
+  } catch (e) {
+    note("cannot share the replay: " + (e && e.message ? e.message : e));
+  }
+}
+
+function close() {
+  if (!active) return;
+  active = false;
+  bytes = null;
+  panel.hidden = true;
+  box.hidden = true;
+  $("area").classList.remove("replay");
+  // The link watched is done with: a reload starts a game.
+  if (location.hash.includes("#r=")) history.replaceState(null, "", location.href.split("#")[0]);
+}
+
+// Called by the game (viewer_library.js) at every frame of a replay.
+function onShown(tick, total, paused, speed, title, text) {
+  shown = { tick, total, paused, speed };
+  const key = [tick, total, paused, speed, title].join();
+  if (key === last) return;
+  last = key;
+  if (!dragging) {
+    seek.max = String(total);
+    seek.value = String(tick);
+  }
+  const where = clock(tick) + " / " + clock(total);
+  time.textContent = where + " · tick " + tick + " · " + SPEEDS[speed];
+  seek.setAttribute("aria-valuetext", clock(tick) + " of " + clock(total) + ", tick " + tick + " of " + total +
+    (paused ? ", paused" : "") + ", speed " + SPEEDS[speed]);
+  toggle.textContent = paused ? "Play" : "Pause";
+  toggle.setAttribute("aria-label", (paused ? "Play" : "Pause") + " (Space or K)");
+  slower.disabled = speed === 0;
+  faster.disabled = speed === SPEEDS.length - 1;
+  box.hidden = title === null;
+  if (title !== null) {
+    box.replaceChildren(Object.assign(document.createElement("strong"), { textContent: title }), " ", text);
+  }
+  // Reaching the end is said once, as the whole replay has played.
+  const atEnd = tick === total;
+  if (atEnd && !ended) {
+    Module.replays.note(title === null ? "The replay has ended before the game did." : "The replay has ended.");
+  }
+  ended = atEnd;
+}
+
+// Watches the script in bytes (already read by the game's script reader,
+// pk_replay_open), paused at tick, or from its start when tick is -1: "" or
+// why not (nothing changes then).
+export function watch(script, tick) {
+  if (!panel) build();
+  Module.viewer = { shown: onShown };
+  last = "";
+  ended = true;  // no "has ended" for a replay opened at its end
+  const error = Module.UTF8ToString(Module._pk_view_open(tick));
+  if (error) return error;
+  ended = shown.tick === shown.total;
+  active = true;
+  bytes = script;
+  panel.hidden = false;
+  $("area").classList.add("replay");
+  return "";
+}
+
+// Whether a replay is being watched.
+export const watching = () => active;
