@@ -83,12 +83,12 @@ async function run(name) {
     const said = await waitFor('the game starts and the table is asked', () => {
       // A browser's own error page (WebKit's for a refused connection) is no page of ours.
       if (document.readyState !== 'loading' && !document.getElementById('field'))
-        return `no page at ${location.href}: ${document.title}`;
+        return `no page of ours, but ${location.href} "${document.title}"`;
       const problem = document.getElementById('problem');
       if (problem && !problem.hidden) return problem.textContent;
       return window.pukonboTest !== undefined && window.Module.scores !== undefined && Module.scores.table !== null;
     });
-    if (said !== true) assert.fail(`the game did not start; the page says: ${said}`);
+    if (said !== true) assert.fail(`the game at ${base} did not start; the page says: ${said}`);
   };
   // The page at base, its waiting game seeded by a ticket whose game is
   // short; returns how that game ends.
