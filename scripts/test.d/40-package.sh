@@ -4,7 +4,9 @@
 # holds exactly the expected files, the package carries the same files, the
 # programs in /usr/games, and depends on the SDL2 libraries, the manual pages
 # render (the game's with its keys), the copyright file holds both licences
-# and the changelog is NEWS in Debian's form.
+# and the changelog is NEWS in Debian's form; and pukonbo-server's package,
+# with the page it serves (built here by scripts/web.sh build, which 60-web
+# then finds done), both clean for lintian.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build}
@@ -12,6 +14,12 @@ app=io.github.pukonbo.Pukonbo
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "40-package: $*" >&2; exit 1; }
+# The server's package holds the built page, given to the build for this
+# stage only: a build left pointing at build-web/ would refuse to configure
+# once that folder is gone.
+scripts/web.sh build >/dev/null
+trap 'rm -rf "$tmp"; cmake -S . -B "$build" -DPUKONBO_PACKAGE_SITE= >/dev/null' EXIT
+cmake -S . -B "$build" -DPUKONBO_PACKAGE_SITE="$PWD/build-web" >/dev/null
 
 # --- Menu entry and software-centre metadata, as written in the tree
 # Hints count too: a hint is how it reports an entry that lands in no menu section.
@@ -195,26 +203,26 @@ check_ja "$tmp/deb/usr/share/applications/$app.desktop" "$tmp/deb/usr/share/meta
 
 echo "package $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
 
-# --- pukonbo-server, its own package where the build has it and a built page
-# (PUKONBO_PACKAGE_SITE): the program in /usr/games, its unit where systemd
-# looks, its manual page, the page where --site defaults; its libraries.
+# --- pukonbo-server, its own package (the test's packages include the
+# server's libraries, so the build has it): the program in /usr/games, its
+# unit where systemd looks, its manual page, the page where --site defaults;
+# its libraries.
+[ -x "$build/server/pukonbo-server" ] ||
+  fail "$build has no pukonbo-server (scripts/install-deps.sh server, then configure $build again)"
 servers=("$tmp"/pkg/pukonbo-server_*.deb)
-if [ -f "${servers[0]}" ]; then
-  server=${servers[0]}
-  [ "$(dpkg-deb -f "$server" Package)" = pukonbo-server ] || fail "the server package is not named pukonbo-server"
-  files=$(dpkg-deb -c "$server" | awk '$1 !~ /^d/ {print $6}')
-  for want in ./usr/games/pukonbo-server ./lib/systemd/system/pukonbo-server.service \
-      ./usr/share/man/man8/pukonbo-server.8.gz ./usr/share/pukonbo/web/index.html ./usr/share/pukonbo/web/scores.js \
-      ./usr/share/pukonbo/web/pukonbo.wasm ./usr/share/doc/pukonbo-server/copyright; do
-    grep -qxF -- "$want" <<<"$files" || fail "the server package lacks $want"
-  done
-  sdepends=$(dpkg-deb -f "$server" Depends)
-  for lib in libsodium23 libsqlite3-0 libpq5 libcpp-httplib0.11 libc6; do
-    grep -qE "(^|, )$lib( |,|$)" <<<"$sdepends" || fail "the server package's Depends lacks $lib: $sdepends"
-  done
-  lintian --display-info --pedantic --fail-on error,warning "$deb" "$server" >"$tmp/lintian.log" 2>&1 ||
-    { cat "$tmp/lintian.log" >&2; fail "lintian finds errors or warnings in the packages"; }
-  echo "package $(basename "$server"), $(stat -c %s "$server") bytes; Depends: $sdepends"
-else
-  echo "40-package: no pukonbo-server package (configure with PUKONBO_PACKAGE_SITE=build-web after scripts/web.sh build)"
-fi
+[ ${#servers[@]} -eq 1 ] && [ -f "${servers[0]}" ] || fail "cpack made no single pukonbo-server_*.deb"
+server=${servers[0]}
+[ "$(dpkg-deb -f "$server" Package)" = pukonbo-server ] || fail "the server package is not named pukonbo-server"
+files=$(dpkg-deb -c "$server" | awk '$1 !~ /^d/ {print $6}')
+for want in ./usr/games/pukonbo-server ./lib/systemd/system/pukonbo-server.service \
+    ./usr/share/man/man8/pukonbo-server.8.gz ./usr/share/pukonbo/web/index.html ./usr/share/pukonbo/web/scores.js \
+    ./usr/share/pukonbo/web/pukonbo.wasm ./usr/share/doc/pukonbo-server/copyright; do
+  grep -qxF -- "$want" <<<"$files" || fail "the server package lacks $want"
+done
+sdepends=$(dpkg-deb -f "$server" Depends)
+for lib in libsodium23 libsqlite3-0 libpq5 libcpp-httplib0.11 libc6; do
+  grep -qE "(^|, )$lib( |,|$)" <<<"$sdepends" || fail "the server package's Depends lacks $lib: $sdepends"
+done
+lintian --display-info --pedantic --fail-on error,warning "$deb" "$server" >"$tmp/lintian.log" 2>&1 ||
+  { cat "$tmp/lintian.log" >&2; fail "lintian finds errors or warnings in the packages"; }
+echo "package $(basename "$server"), $(stat -c %s "$server") bytes; Depends: $sdepends"

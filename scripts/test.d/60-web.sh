@@ -6,7 +6,9 @@
 # town the page shows before the game's code, against the game's first frame; the
 # replay test: a window recording played in the page, a page recording saved
 # and replayed headless, bad files; the offline and install test), then the
-# checks shared by Chromium, Firefox ESR and WebKitGTK (tests/web/engines_test.mjs).
+# checks shared by Chromium, Firefox ESR and WebKitGTK (tests/web/engines_test.mjs)
+# and the world score table in the three, against the pukonbo-server built
+# beside the game (the test's packages include the server's libraries).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/web.sh build >/dev/null
@@ -26,6 +28,9 @@ node tests/web/viewer_test.mjs build-web build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
 node tests/web/l10n_test.mjs build-web
 node tests/web/engines_test.mjs build-web build/pukonbo-replay
+[ -x build/server/pukonbo-server ] ||
+  { echo "60-web: no build/server/pukonbo-server (scripts/install-deps.sh server, then configure build again)" >&2; exit 1; }
+node tests/web/scores_test.mjs build-web build/server/pukonbo-server build/pukonbo-replay
 # The page benchmark, short, so that it keeps working; it asserts no speed.
 out=$(node bench/web/web.mjs build-web --pairs 1 --seconds 2)
 for figure in "page weight, gzipped" "first frame from navigation" "floor page" "town drawn from navigation" \

@@ -5,32 +5,48 @@
 // table as text, and its entry plays in the page to the same GAME OVER; with
 // the server gone the entry is refused in words and the page plays on; on a
 // static host the table is hidden and the page plays as before.
-//   node tests/web/scores_test.mjs SITE_DIR PUKONBO_SERVER
+// Games are played with no input, so a seed alone decides how a game ends:
+// pukonbo-replay tells the tick and the score before it is played, and the
+// test takes a ticket whose game is short (a new page, a new ticket).
+//   node tests/web/scores_test.mjs SITE_DIR PUKONBO_SERVER PUKONBO_REPLAY
 // PUKONBO_ENGINES=firefox,webkit picks engines (all three by default).
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { kEngines, launchEngine, serveSite } from './engines.mjs';
 import { checks } from './serve.mjs';
 
-const [site, serverTool] = process.argv.slice(2);
-if (!site || !fs.existsSync(path.join(site, 'index.html')) || !serverTool) {
-  console.error('usage: node scores_test.mjs SITE_DIR PUKONBO_SERVER (a site built by scripts/web.sh build)');
+const [site, serverTool, replayTool] = process.argv.slice(2);
+if (!site || !fs.existsSync(path.join(site, 'index.html')) || !serverTool || !replayTool) {
+  console.error('usage: node scores_test.mjs SITE_DIR PUKONBO_SERVER PUKONBO_REPLAY (a site built by scripts/web.sh build)');
   process.exit(2);
 }
 const engines = (process.env.PUKONBO_ENGINES || kEngines.join(',')).split(',').filter(Boolean);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Generous: a busy machine, and WebKit under Xvfb draws few frames; a game
-// with no input lasts seconds, rarely half a minute.
+// Generous: a busy machine, and WebKit under Xvfb draws few frames.
 const kWaitMs = 240000;
+// A game short enough to play in real time: 10 s. Nine seeds in ten with
+// no input end sooner; the tenth page's ticket is played whatever it gives.
+const kShortTicks = 640;
+const kPages = 10;
+
+// How the game of a seed played with no input ends: { tick, text }.
+function gameOf(seed) {
+  const out = execFileSync(replayTool, { input: `seed ${seed}\ntick 1000000\n` }).toString().trim();
+  const over = JSON.parse(out.split('\n').at(-1)).gameover;
+  if (!over) throw new Error(`seed ${seed}: no GAME OVER in a million ticks`);
+  return over;
+}
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pukonbo-scores-'));
 // pukonbo-server on a port of its choice, once it says where it serves.
+// Each server its own log: the line of a server stopped before names a dead port.
 let server = null;
+let servers = 0;
 async function startServer() {
-  const log = path.join(work, 'server.log');
+  const log = path.join(work, `server-${++servers}.log`);
   const out = fs.openSync(log, 'a');
   const child = spawn(serverTool, ['--listen', '127.0.0.1:0', '--site', site, '--db', `sqlite:${work}/scores.db`,
     '--secret-file', `${work}/ticket.key`], { stdio: ['ignore', out, out] });
@@ -65,11 +81,25 @@ async function run(name) {
   const open = async (base) => {
     await d.goto(`${base}/?test=free`);
     const said = await waitFor('the game starts and the table is asked', () => {
+      // A browser's own error page (WebKit's for a refused connection) is no page of ours.
+      if (document.readyState !== 'loading' && !document.getElementById('field'))
+        return `no page of ours, but ${location.href} "${document.title}"`;
       const problem = document.getElementById('problem');
       if (problem && !problem.hidden) return problem.textContent;
       return window.pukonboTest !== undefined && window.Module.scores !== undefined && Module.scores.table !== null;
     });
-    if (said !== true) assert.fail(`the game did not start; the page says: ${said}`);
+    if (said !== true) assert.fail(`the game at ${base} did not start; the page says: ${said}`);
+  };
+  // The page at base, its waiting game seeded by a ticket whose game is
+  // short; returns how that game ends.
+  const openTicketed = async (base) => {
+    for (let page = 1; ; ++page) {
+      await open(base);
+      await waitFor('the waiting game seeded by a ticket', () => Module.scores.ticketed());
+      const seed = await d.evaluate(() => Number(/^seed (\d+)$/m.exec(Module.UTF8ToString(Module._pk_recording()))[1]));
+      const game = gameOf(seed);
+      if (game.tick <= kShortTicks || page === kPages) return game;
+    }
   };
   // A game played in real time from a tap on the field, to its GAME OVER box.
   const playToTheEnd = async () => {
@@ -80,11 +110,10 @@ async function run(name) {
   try {
     await check(C('a game played to GAME OVER enters the table, and its entry plays to the same end'), async () => {
       if (!server) await startServer();
-      await open(server.base);
+      const game = await openTicketed(server.base);
       assert.equal(await d.evaluate(() => [Module.scores.table, document.getElementById('scores').hidden].join()), 'true,false');
-      await waitFor('the waiting game seeded by a ticket', () => Module.scores.ticketed());
       const end = await playToTheEnd();
-      assert.match(end.text, /^SCORE \d+$/);
+      assert.deepEqual(end, { text: game.text, ticks: game.tick }, 'the page played another game than its ticket\'s seed gives');
       // A name that would be markup if it were written as HTML.
       const player = `<b>${name.slice(0, 3)}</b> & co`;
       assert.equal(await d.evaluate(() => document.getElementById('enter').hidden), false, 'no offer to enter');
@@ -123,8 +152,7 @@ async function run(name) {
 
     await check(C('the server gone: the ticketed game is refused in words, and the page plays on'), async () => {
       if (!server) await startServer();
-      await open(server.base);
-      await waitFor('the waiting game seeded by a ticket', () => Module.scores.ticketed());
+      await openTicketed(server.base);
       await server.stop();
       server = null;
       await playToTheEnd();
@@ -143,12 +171,15 @@ async function run(name) {
     await check(C('on a static host: no table, nothing said, and the page plays'), async () => {
       const before = d.problems.length;  // the server gone above was said, on purpose
       await open(statics.base);
+      // No ticket here: the test's own seed, of a short game (247 ticks).
+      await d.evaluate(() => pukonboTest.seed(5));
+      const game = gameOf(5);
       assert.deepEqual(
         await d.evaluate(() => [Module.scores.table, document.getElementById('scores').hidden,
           document.getElementById('problem').hidden]),
         [false, true, true],
       );
-      await playToTheEnd();
+      assert.deepEqual(await playToTheEnd(), { text: game.text, ticks: game.tick });
       assert.equal(await d.evaluate(() => document.getElementById('enter').hidden), true, 'an offer to enter');
       const seen = await d.evaluate(() => window.pukonboWatch);
       // The one request a static host cannot answer is the table's.
