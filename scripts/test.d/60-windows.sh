@@ -47,6 +47,7 @@ listing=$(cd "$tmp" && cmake -E tar tf "$OLDPWD/$zip" | grep -v '/$' | LC_ALL=C 
 expected="pukonbo-$version/LICENSE.txt
 pukonbo-$version/README.txt
 pukonbo-$version/licences/DejaVu-fonts.txt
+pukonbo-$version/licences/Noto-CJK-font.txt
 pukonbo-$version/licences/SDL2.txt
 pukonbo-$version/licences/SDL2_ttf.txt
 pukonbo-$version/licences/freetype-FTL.txt
