@@ -29,6 +29,9 @@
   // The one remembered in the page, else the browser's first with a table,
   // English included (so "en, ja" stays English); English when none has.
   function wantedLanguage() {
+    // The layout test's pseudo-language, which players are never offered.
+    const asked = params.has("test") && params.get("language");
+    if (asked && /^[a-z]{2}-[A-Z]{2}$/.test(asked)) return asked;
     let kept = null;
     try { kept = localStorage.getItem(kLanguageKey); } catch (e) {}
     if (offered.includes(kept)) return kept;
