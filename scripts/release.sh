@@ -212,7 +212,8 @@ fi
 # package's flags and, with the zip, the Windows libraries built into it.
 packages=(binutils cmake ninja-build gzip tar git dpkg-dev g++ libc6-dev libsdl2-dev libsdl2-ttf-dev
   libfreetype-dev libx11-dev libwayland-dev libfast-float-dev emscripten clang-14 lld-14 llvm-14
-  binaryen nodejs fonttools python3-brotli terser esbuild python3-png gettext po4a appstream)
+  binaryen nodejs fonttools python3-brotli terser esbuild python3-png gettext po4a appstream
+  fonts-noto-cjk)
 compiler=$(dpkg -S "$(readlink -f "$(command -v g++)")" 2>/dev/null | cut -d: -f1) && packages+=("$compiler")
 mapfile -t -O "${#packages[@]}" packages < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')
 [ "$native_only" = 1 ] || packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix

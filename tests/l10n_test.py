@@ -91,6 +91,8 @@ with tempfile.TemporaryDirectory() as tmp:
         (GAME, ["--scale", "9"], None, 2,
          "pukonbo: --scale には 1 から 8 の整数を指定してください ('9' は使えません)\n" + try_help),
         (GAME, ["--play", bad], None, 2, f"pukonbo: {bad}: 2 行目: 'jump' というコマンドはありません\n"),
+        (GAME, ["--play", bad, "--speed", "3"], None, 2,
+         "pukonbo: --speed には 1/4、1/2、1、2、4、8 のどれかを指定してください ('3' は使えません)\n" + try_help),
         (GAME, [], None, 1, "pukonbo: ウィンドウを開けません: ディスプレイがありません "
                             "(DISPLAY も WAYLAND_DISPLAY も設定されていません)\n"),
         (TOOL, [], b"seed 99999999999\n", 2,

@@ -53,6 +53,7 @@ std::string NameOf(int code) {
 
 constexpr char kUsage[] =
     // TRANSLATORS: keep each line within 80 columns (a Japanese letter counts two).
+    // xgettext:no-c-format
     N_("Usage: pukonbo [OPTION]...\n"
        "A bus climbs the town toward the terminal while two masked men hunt it;\n"
        "defend it with a banana.\n"

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/file/script_file.h"
+#include "platform/i18n.h"
 #include "platform/link/link.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/message_box.h"
@@ -140,7 +141,7 @@ std::optional<std::string> ReadWatchOption(const std::string& name, const std::s
     // A tick up to 18 digits: more than any replay, never past long long.
     if (value.empty() || value.size() > 18 ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return "--from takes a tick, a whole number from 0, not '" + Printable(value) + "'";
+      return Tr("--from takes a tick, a whole number from 0, not '%s'", {Printable(value)});
     watching.from = std::stoll(value);
   } else {
     std::string v = value;
@@ -159,7 +160,7 @@ std::optional<std::string> ReadWatchOption(const std::string& name, const std::s
         }
       }
     }
-    return "--speed takes 1/4, 1/2, 1, 2, 4 or 8, not '" + Printable(value) + "'";
+    return Tr("--speed takes 1/4, 1/2, 1, 2, 4 or 8, not '%s'", {Printable(value)});
   }
   return std::nullopt;
 }
@@ -176,7 +177,7 @@ std::optional<int> OpenReplay(Options& options) {
   std::string error;
   Link link;
   const bool is_link = IsLink(path);
-  const std::string name = is_link ? "replay link" : Printable(path);
+  const std::string name = is_link ? Tr("replay link") : Printable(path);
   if (is_link) {
     if (!ReadLink(path, link, error)) return refuse(error);
     TextBytes bytes(link.script);
@@ -194,8 +195,8 @@ std::optional<int> OpenReplay(Options& options) {
     watching.paused = watching.steered = true;
   }
   if (watching.from && *watching.from > total) {
-    return refuse("--from " + std::to_string(*watching.from) + " is past the end, tick " +
-                  std::to_string(total));
+    return refuse(Tr("--from %s is past the end, tick %s",
+                     {std::to_string(*watching.from), std::to_string(total)}));
   }
   options.viewer->Seek(watching.from.value_or(0));
   return std::nullopt;

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "generated/embedded_font.h"
+#include "generated/embedded_pause_font.h"
 #include "platform/i18n.h"
 #include "platform/sdl/fit.h"
 #include "platform/sdl/gamepad.h"
@@ -28,7 +30,7 @@ namespace {
 constexpr SDL_Color kTextColour{40, 36, 32, 255};
 constexpr int kTextPoints = 12;
 // What the field says while the game waits for the player to look back.
-constexpr char kPausedText[] = "Paused";
+constexpr char kPausedText[] = N_("Paused");
 constexpr int kPausedPoints = 20;
 constexpr SDL_Color kPausedColour{255, 255, 255, 255};
 constexpr SDL_Color kPausedBand{0, 0, 0, 128};
@@ -194,6 +196,7 @@ SdlPlatform::~SdlPlatform() {
     if (texture) SDL_DestroyTexture(texture);
   }
   if (font_) TTF_CloseFont(font_);
+  if (pause_font_) TTF_CloseFont(pause_font_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (TTF_WasInit()) TTF_Quit();
@@ -333,8 +336,19 @@ void SdlPlatform::DrawPaused(int factor) {
     if (paused_texture_) SDL_DestroyTexture(paused_texture_);
     paused_texture_ = nullptr;
     paused_factor_ = factor;
-    TTF_SetFontSize(font_, kPausedPoints * factor);
-    if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, kPausedText, kPausedColour)) {
+    // The score line's font has Latin letters only: a translated word is
+    // drawn with the font cut down to the pause words (CMakeLists.txt).
+    const char* word = Tr(kPausedText);
+    TTF_Font* font = font_;
+    if (std::strcmp(word, kPausedText) != 0) {
+      const auto bytes = embedded::pause_font_otf;
+      if (!pause_font_)
+        pause_font_ = TTF_OpenFontRW(
+            SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, kPausedPoints);
+      if (pause_font_) font = pause_font_;
+    }
+    TTF_SetFontSize(font, kPausedPoints * factor);
+    if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, word, kPausedColour)) {
       paused_texture_ = SDL_CreateTextureFromSurface(renderer_, surface);
       paused_w_ = surface->w;
       paused_h_ = surface->h;

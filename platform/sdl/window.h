@@ -115,6 +115,8 @@ class SdlPlatform final : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   TTF_Font* font_ = nullptr;
+  // The pause word's, when it is translated (opened when first drawn).
+  TTF_Font* pause_font_ = nullptr;
   // One texture per image and transparency; a picture handle names the
   // sprite it was loaded for, so copies stay distinct pictures.
   std::array<SDL_Texture*, 2 * kImageCount> textures_{};

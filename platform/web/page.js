@@ -11,11 +11,6 @@
   const pictures = [];
   let line = "", lineX = 0, lineY = 0, spoken = "", image = null, back = null, sprites = null, firstFrame = true;
   let started = false, stopped = false, waiting = true, pads = 0;
-  // What the field and the screen reader say while the game waits for the
-  // player to look back, and when it plays on.
-  const kPaused = "Paused";
-  const kPausedHint = "Press a key or tap to play on";
-  const kResumed = "Playing on";
 
   // --- Our words in the player's language: English as written here and in
   // index.html (its [data-tr] elements: their text, or the attribute named);
@@ -34,6 +29,9 @@
   // The one remembered in the page, else the browser's first with a table,
   // English included (so "en, ja" stays English); English when none has.
   function wantedLanguage() {
+    // The layout test's pseudo-language, which players are never offered.
+    const asked = params.has("test") && params.get("language");
+    if (asked && /^[a-z]{2}-[A-Z]{2}$/.test(asked)) return asked;
     let kept = null;
     try { kept = localStorage.getItem(kLanguageKey); } catch (e) {}
     if (offered.includes(kept)) return kept;
@@ -374,10 +372,10 @@
     // The game waits (or plays on): said on the field and to screen readers,
     // through the live region that tells them the score.
     paused(on) {
-      $("paused-word").textContent = kPaused;
-      $("paused-hint").textContent = kPausedHint;
+      $("paused-word").textContent = Tr("Paused");
+      $("paused-hint").textContent = Tr("Press a key or tap to play on");
       $("paused").hidden = !on;
-      $("score").textContent = on ? kPaused + ". " + kPausedHint + "." : kResumed;
+      $("score").textContent = on ? Tr("Paused. Press a key or tap to play on.") : Tr("Playing on");
     },
     pads(count) { pads = count; waitingLine(); },
     // A pad's south button: OK on the box, then "Play again".

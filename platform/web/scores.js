@@ -8,6 +8,7 @@
 "use strict";
 (function () {
   const $ = (id) => document.getElementById(id);
+  const Tr = window.pukonboTr;  // page.js's: our words in the player's language
   const kNameKey = "pukonbo-name";
   const kShown = 10;
   // Tickets fetched and not yet spent, by their seed: a finished game's
@@ -30,7 +31,7 @@
         body: body === undefined ? undefined : JSON.stringify(body),
       });
     } catch (e) {
-      throw new Error("the score table did not answer (" + (e && e.message ? e.message : e) + ")");
+      throw new Error(Tr("the score table did not answer (%s)", e && e.message ? e.message : String(e)));
     }
     const type = response.headers.get("content-type") || "";
     const json = /^application\/json\b/.test(type) ? await response.json().catch(() => null) : null;
@@ -40,7 +41,7 @@
       e.status = response.status;
       throw e;
     }
-    if (!json) throw new Error("the score table answered something other than JSON");
+    if (!json) throw new Error(Tr("the score table answered something other than JSON"));
     return json;
   }
 
@@ -78,7 +79,7 @@
     try {
       scores = (await api("GET", "/api/scores?limit=" + kShown)).scores;
     } catch (e) {
-      note.textContent = "The table could not be read: " + e.message + ".";
+      note.textContent = Tr("The table could not be read: %s.", e.message);
       return;
     }
     const body = $("board-rows");
@@ -91,13 +92,13 @@
       cell(row, duration(s.ticks));
       const watch = document.createElement("button");
       watch.type = "button";
-      watch.textContent = "Watch";
-      watch.setAttribute("aria-label", "Watch the game of " + s.name + ", rank " + s.rank);
+      watch.textContent = Tr("Watch");
+      watch.setAttribute("aria-label", Tr("Watch the game of %s, rank %s", s.name, s.rank));
       watch.addEventListener("click", () => watchEntry(s));
       cell(row, "").appendChild(watch);
       body.appendChild(row);
     }
-    note.textContent = scores.length ? "" : "No one has entered the table yet.";
+    note.textContent = scores.length ? "" : Tr("No one has entered the table yet.");
   }
   // An entry's game, through the page's one way of opening a replay.
   async function watchEntry(s) {
@@ -107,7 +108,7 @@
       if (!response.ok) throw new Error("HTTP " + response.status);
       text = await response.text();
     } catch (e) {
-      $("board-note").textContent = "That game could not be fetched: " + e.message + ".";
+      $("board-note").textContent = Tr("That game could not be fetched: %s.", e.message);
       return;
     }
     board.close();
@@ -146,18 +147,18 @@
     if (!entry) return;
     const name = nameInput.value.trim();
     if (!name) {
-      said.textContent = "Type a name to enter the table.";
+      said.textContent = Tr("Type a name to enter the table.");
       return;
     }
     const sending = entry;
     $("send").disabled = true;
-    said.textContent = "Sending…";
+    said.textContent = Tr("Sending…");
     try {
       const r = await api("POST", "/api/scores", { ticket: sending.ticket, name, replay: sending.replay });
       tickets.delete(sending.seed);
       if (entry === sending) entry = null;
       nameInput.disabled = true;
-      said.textContent = "Rank " + r.rank + " in the world table, with " + r.score + ".";
+      said.textContent = Tr("Rank %s in the world table, with %s.", r.rank, r.score);
       try {
         localStorage.setItem(kNameKey, name);
       } catch (e) {
@@ -168,7 +169,7 @@
       // Spent (409) or void (403): no second try with it.
       if (err.status === 409 || err.status === 403) tickets.delete(sending.seed);
       $("send").disabled = err.status === 409 || err.status === 403;
-      said.textContent = "Not entered: " + err.message + ".";
+      said.textContent = Tr("Not entered: %s.", err.message);
     }
   });
 

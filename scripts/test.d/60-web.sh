@@ -5,7 +5,8 @@
 # the inputs and layout test: touch, gamepad, keys, viewports, failures; the
 # town the page shows before the game's code, against the game's first frame; the
 # replay test: a window recording played in the page, a page recording saved
-# and replayed headless, bad files; the offline and install test), then the
+# and replayed headless, bad files; the offline and install test; the page in
+# Japanese and in the longer pseudo-language, laid out in four ways), then the
 # checks shared by Chromium, Firefox ESR and WebKitGTK (tests/web/engines_test.mjs)
 # and the world score table in the three, against the pukonbo-server built
 # beside the game (the test's packages include the server's libraries).
@@ -27,6 +28,7 @@ node tests/web/replay_test.mjs build-web build/pukonbo build/pukonbo-replay
 node tests/web/viewer_test.mjs build-web build/pukonbo-replay
 node tests/web/offline_test.mjs build-web
 node tests/web/l10n_test.mjs build-web
+node tests/web/pseudo_test.mjs build-web build-web-obj/pseudo/en-XA.json
 node tests/web/engines_test.mjs build-web build/pukonbo-replay
 [ -x build/server/pukonbo-server ] ||
   { echo "60-web: no build/server/pukonbo-server (scripts/install-deps.sh server, then configure build again)" >&2; exit 1; }

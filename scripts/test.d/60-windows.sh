@@ -47,11 +47,13 @@ listing=$(cd "$tmp" && cmake -E tar tf "$OLDPWD/$zip" | grep -v '/$' | LC_ALL=C 
 expected="pukonbo-$version/LICENSE.txt
 pukonbo-$version/README.txt
 pukonbo-$version/licences/DejaVu-fonts.txt
+pukonbo-$version/licences/Noto-CJK-font.txt
 pukonbo-$version/licences/SDL2.txt
 pukonbo-$version/licences/SDL2_ttf.txt
 pukonbo-$version/licences/freetype-FTL.txt
 pukonbo-$version/licences/freetype.txt
 pukonbo-$version/licences/mingw-w64.txt
+pukonbo-$version/licences/zlib.txt
 pukonbo-$version/pukonbo-replay.exe
 pukonbo-$version/pukonbo.exe"
 [ "$listing" = "$expected" ] || { diff <(echo "$expected") <(echo "$listing") >&2 || true; fail "the zip's files differ (< expected, > zipped)"; }
