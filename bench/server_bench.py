@@ -63,6 +63,7 @@ class Client:
         self.c.request("POST", path, body=json.dumps(body).encode(),
                        headers={"Content-Type": "application/json"})
         r = self.c.getresponse()
+        self.timing = dict(re.findall(r"(\w+);dur=([\d.]+)", r.getheader("Server-Timing") or ""))
         return r.status, json.loads(r.read())
 
 
@@ -94,7 +95,7 @@ def submissions(port, key, script, seed, count, threads):
     bodies = [{"ticket": mint(key, seed, time.time() - 3600), "name": "bench", "replay": script}
               for _ in range(count)]
     lock = threading.Lock()
-    latencies = []
+    latencies, verify, store = [], [], []
 
     def worker(part):
         c = Client(port)
@@ -105,18 +106,26 @@ def submissions(port, key, script, seed, count, threads):
                 sys.exit(f"server_bench: a submission was refused: {status} {body}")
             with lock:
                 latencies.append(time.perf_counter() - t)
+                verify.append(float(c.timing["verify"]) / 1000)
+                store.append(float(c.timing["store"]) / 1000)
 
     start_t = time.perf_counter()
     with concurrent.futures.ThreadPoolExecutor(threads) as pool:
         list(pool.map(worker, [bodies[i::threads] for i in range(threads)]))
-    return count / (time.perf_counter() - start_t), latencies
+    return count / (time.perf_counter() - start_t), latencies, verify, store
 
 
-def replay_time(script, runs=50):
-    t = time.perf_counter()
+def replay_time(script, runs=100):
+    """pukonbo-replay's median run on the script, and on its seed alone (the
+    tool's start-up and reading), alternated so that both meet the same load."""
+    seed_alone = script.splitlines()[0] + "\n"
+    whole, start_up = [], []
     for _ in range(runs):
-        subprocess.run([REPLAY], input=script, capture_output=True, text=True, check=True)
-    return (time.perf_counter() - t) / runs
+        for text, into in [(script, whole), (seed_alone, start_up)]:
+            t = time.perf_counter()
+            subprocess.run([REPLAY], input=text, capture_output=True, text=True, check=True)
+            into.append(time.perf_counter() - t)
+    return statistics.median(whole), statistics.median(start_up)
 
 
 def flood(port, key, seed, script):
@@ -147,11 +156,19 @@ def bench_store(name, db, work, key_file, script, seed, replay_s):
     key = open(key_file, "rb").read()
     try:
         print(f"{name}:")
-        rate, lat = submissions(port, key, script, seed, 40, 1)
-        print(f"  verified submission, one at a time: mean {statistics.mean(lat) * 1000:.2f} ms, "
-              f"p99 {p(lat, 0.99) * 1000:.2f} ms (pukonbo-replay on the same script: "
-              f"{replay_s * 1000:.2f} ms a run, start-up included)")
-        rate, lat = submissions(port, key, script, seed, 200 if SECONDS > 2 else 40, 8)
+        rate, lat, verify, store = submissions(port, key, script, seed, 100 if SECONDS > 2 else 40, 1)
+        whole, start_up = replay_s
+        ms = lambda x: f"{x * 1000:.3f} ms"
+        print(f"  verified submission, one at a time (medians): {ms(statistics.median(lat))} as the "
+              f"client sees it (p99 {ms(p(lat, 0.99))});\n"
+              f"    in the server: the rules {ms(statistics.median(verify))}, the store "
+              f"{ms(statistics.median(store))} (the durable commit and the rank);\n"
+              f"    the request less the store: {ms(statistics.median(lat) - statistics.median(store))}"
+              f" = {(statistics.median(lat) - statistics.median(store)) / whole:.2f}x pukonbo-replay's "
+              f"run on the same script, {ms(whole)};\n"
+              f"    the rules alone: server {ms(statistics.median(verify))}, pukonbo-replay about "
+              f"{ms(max(0.0, whole - start_up))} (a run less a run of the seed alone, {ms(start_up)})")
+        rate, lat, _, _ = submissions(port, key, script, seed, 200 if SECONDS > 2 else 40, 8)
         print(f"  accepted submissions per s, 8 clients: {rate:.0f}")
         c = http.client.HTTPConnection("127.0.0.1", port)
         c.request("GET", "/api/scores")

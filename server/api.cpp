@@ -1,6 +1,8 @@
 #include "server/api.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,13 +22,12 @@ std::int64_t NowMs() {
       .count();
 }
 
-std::string Iso8601(std::int64_t ms) {
+void AppendIso8601(std::string& out, std::int64_t ms) {
   const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+  out.append(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
 }
 
 void Reply(httplib::Response& res, int status, const json& body) {
@@ -39,7 +40,15 @@ void Refuse(httplib::Response& res, int status, const std::string& words) {
   Reply(res, status, json{{"error", words}});
 }
 
-std::int64_t Number(const std::string& text) { return std::stoll(text); }
+std::int64_t Number(std::string_view text) {
+  std::int64_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 class Api {
  public:
@@ -106,7 +115,9 @@ class Api {
     const std::int64_t elapsed = now > ticket.issued_ms ? now - ticket.issued_ms : 0;
     const long long max_ticks = (64 * elapsed + 2 * 64 * 1000) / 1000;
     const std::string replay = body["replay"].get<std::string>();
+    const auto verify_start = std::chrono::steady_clock::now();
     const Verdict verdict = VerifyReplay(replay, ticket.seed, max_ticks);
+    const auto verified = std::chrono::steady_clock::now();
     if (!verdict.ok) return Refuse(res, 422, "the replay does not verify: " + verdict.error);
 
     // Spent and stored in one statement: a ticket spent at once elsewhere
@@ -121,6 +132,12 @@ class Api {
         "SELECT COUNT(*) FROM scores WHERE id <> $1 AND (score > $2 OR (score = $2 AND ticks <= "
         "$3))",
         {id, std::int64_t{verdict.score}, std::int64_t{verdict.ticks}});
+    // How long the rules and the store took, for the benchmark to set beside
+    // the replay tool's time (a standard header; nothing secret in it).
+    char timing[96];
+    std::snprintf(timing, sizeof timing, "verify;dur=%.3f, store;dur=%.3f",
+                  Ms(verified - verify_start), Ms(std::chrono::steady_clock::now() - verified));
+    res.set_header("Server-Timing", timing);
     Reply(res, 201,
           json{{"id", id},
                {"score", verdict.score},
@@ -137,22 +154,36 @@ class Api {
           (limit = std::stol(text)) < 1 || limit > 100)
         return Refuse(res, 400, "limit is a whole number from 1 to 100");
     }
+    // The hottest answer: written straight from the rows into one string.
+    // The integer columns are already decimal text from the database.
+    std::string out;
+    out.reserve(16 + 128 * static_cast<std::size_t>(limit));
+    out += "{\"scores\":[";
+    long rank = 0;
     auto c = o_.store->Take();
-    const auto rows = c->Query(
+    c->Each(
         "SELECT id, name, score, ticks, played FROM scores "
         "ORDER BY score DESC, ticks, played, id LIMIT $1",
-        {std::int64_t{limit}});
-    json scores = json::array();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const Row& r = rows[i];
-      scores.push_back(json{{"id", Number(r[0])},
-                            {"rank", i + 1},
-                            {"name", r[1]},
-                            {"score", Number(r[2])},
-                            {"ticks", Number(r[3])},
-                            {"played", Iso8601(Number(r[4]))}});
-    }
-    Reply(res, 200, json{{"scores", scores}});
+        {std::int64_t{limit}}, [&](const std::string_view* r, int) {
+          out += rank == 0 ? "{\"id\":" : ",{\"id\":";
+          out += r[0];
+          out += ",\"rank\":";
+          out += std::to_string(++rank);
+          out += ",\"name\":";
+          AppendJsonText(r[1], out);
+          out += ",\"score\":";
+          out += r[2];
+          out += ",\"ticks\":";
+          out += r[3];
+          out += ",\"played\":\"";
+          AppendIso8601(out, Number(r[4]));
+          out += "\"}";
+        });
+    out += "]}";
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Content-Type", "application/json");
+    res.body = std::move(out);
   }
 
   void Replay(const httplib::Request& req, httplib::Response& res) {
@@ -181,6 +212,8 @@ httplib::Server::Handler Guarded(F f) {
   return [f](const httplib::Request& req, httplib::Response& res) {
     try {
       f(req, res);
+    } catch (const StoreFull& e) {
+      Refuse(res, 507, std::string("the server's disk is full; nothing was stored: ") + e.what());
     } catch (const StoreDown& e) {
       Refuse(res, 503, std::string("the database does not answer: ") + e.what());
     }

@@ -1,6 +1,7 @@
 // pukonbo-server: the page and a world score table whose every entry the
 // server played again with the game's rules.
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -111,6 +112,14 @@ int main(int argc, char** argv) {
   };
   // Small answers go out at once, not after the peer's delayed acknowledgement.
   server.set_tcp_nodelay(true);
+  // Debian's library listens with a backlog of 5: under a flood of new
+  // connections the kernel drops their SYNs and each client waits a second
+  // to try again. The socket is listened on again with the system's backlog.
+  int listening = -1;
+  server.set_socket_options([&listening](int sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   pukonbo::server::AddApi(server, options);
   if (IsFolder(site)) {
     server.set_mount_point("/", site);
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
       port == 0 ? server.bind_to_any_port(host)
                 : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
   if (bound < 0) return Fail("cannot listen on " + listen);
+  if (::listen(listening, SOMAXCONN) != 0) return Fail("cannot listen on " + listen);
   // The store is named without its URL: a PostgreSQL URL may hold a password.
   std::cerr << "pukonbo-server: serving http://"
             << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ":" << bound

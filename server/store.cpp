@@ -18,6 +18,14 @@ std::unique_ptr<Store> Store::Open(const std::string& url) {
   throw std::invalid_argument("--db takes sqlite:PATH or postgresql://...");
 }
 
+std::vector<Row> Connection::Query(std::string_view sql, const std::vector<Value>& params) {
+  std::vector<Row> rows;
+  Each(sql, params, [&rows](const std::string_view* columns, int count) {
+    rows.emplace_back(columns, columns + count);
+  });
+  return rows;
+}
+
 Store::Lease Store::Take() {
   {
     std::lock_guard lock(mutex_);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,12 +24,26 @@ class StoreDown : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The disk under the database is full: the request gets 507 with these
+// words, and the statement changed nothing.
+class StoreFull : public StoreDown {
+ public:
+  using StoreDown::StoreDown;
+};
+
+// One row's columns as text (NULL as empty), valid only during the call.
+using RowVisitor = std::function<void(const std::string_view* columns, int count)>;
+
 class Connection {
  public:
   virtual ~Connection() = default;
-  // Runs one statement and returns its rows; each statement commits on its
-  // own, durably, before this returns. Throws StoreDown.
-  virtual std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params) = 0;
+  // Runs one statement, prepared once per connection, and hands each row to
+  // visit without copying it; each statement commits on its own, durably,
+  // before this returns. Throws StoreDown (or StoreFull).
+  virtual void Each(std::string_view sql, const std::vector<Value>& params,
+                    const RowVisitor& visit) = 0;
+  // The same, the rows copied out.
+  std::vector<Row> Query(std::string_view sql, const std::vector<Value>& params);
   // False once the connection is lost; it is then dropped and made again.
   virtual bool Healthy() const = 0;
 };

@@ -3,8 +3,11 @@
 // share it.
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "server/store.h"
 
@@ -41,7 +44,18 @@ class PgConnection final : public Connection {
   }
   ~PgConnection() override { PQfinish(conn_); }
 
-  std::vector<Row> Query(const std::string& sql, const std::vector<Value>& params) override {
+  void Each(std::string_view sql, const std::vector<Value>& params,
+            const RowVisitor& visit) override {
+    // Each statement is prepared once per connection, under a name of its
+    // own; a connection that is lost takes its statements with it.
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+      const std::string name = "s" + std::to_string(prepared_.size());
+      const std::string text(sql);
+      Result made(PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr), PQclear);
+      Check(made.get());
+      found = prepared_.emplace(text, name).first;
+    }
     std::vector<std::string> texts;
     texts.reserve(params.size());
     for (const Value& v : params) {
@@ -51,23 +65,20 @@ class PgConnection final : public Connection {
         texts.push_back(std::get<std::string>(v));
     }
     std::vector<const char*> values;
+    values.reserve(texts.size());
     for (const std::string& t : texts) values.push_back(t.c_str());
-    std::unique_ptr<PGresult, void (*)(PGresult*)> r(
-        PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                     nullptr, nullptr, 0),
-        PQclear);
-    const auto status = PQresultStatus(r.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-      throw StoreDown("PostgreSQL: " + FirstLine(PQerrorMessage(conn_)));
-    std::vector<Row> rows;
+    Result r(PQexecPrepared(conn_, found->second.c_str(), static_cast<int>(values.size()),
+                            values.data(), nullptr, nullptr, 0),
+             PQclear);
+    Check(r.get());
+    const int count = PQnfields(r.get());
+    std::vector<std::string_view> columns(static_cast<std::size_t>(count));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-      Row row;
-      for (int c = 0; c < PQnfields(r.get()); ++c)
-        row.emplace_back(PQgetvalue(r.get(), i, c),
-                         static_cast<std::size_t>(PQgetlength(r.get(), i, c)));
-      rows.push_back(std::move(row));
+      for (int c = 0; c < count; ++c)
+        columns[static_cast<std::size_t>(c)] = std::string_view(
+            PQgetvalue(r.get(), i, c), static_cast<std::size_t>(PQgetlength(r.get(), i, c)));
+      visit(columns.data(), count);
     }
-    return rows;
   }
   bool Healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
@@ -77,7 +88,21 @@ class PgConnection final : public Connection {
     PQfinish(conn_);
     throw StoreDown(words);
   }
+  using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+  void Check(const PGresult* r) {
+    const auto status = PQresultStatus(r);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return;
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const std::string words = "PostgreSQL: " + FirstLine(PQerrorMessage(conn_));
+    // 53100: disk_full.
+    if (state && std::string_view(state) == "53100") throw StoreFull(words);
+    throw StoreDown(words);
+  }
   PGconn* conn_;
+  struct Hash : std::hash<std::string_view> {
+    using is_transparent = void;
+  };
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> prepared_;
 };
 
 class PgStore final : public Store {

@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "replay/player.h"
 #include "replay/script.h"
+#include "replay/state_line.h"
 #include "replay/text.h"
 
 namespace pukonbo::server {
@@ -85,5 +86,7 @@ Verdict VerifyReplay(std::string_view script, std::uint32_t seed, long long max_
 }
 
 std::size_t NextCharacter(std::string_view s, char32_t& c) { return DecodeUtf8(s, c); }
+
+void AppendJsonText(std::string_view s, std::string& out) { AppendJsonString(s, out); }
 
 }  // namespace pukonbo::server

@@ -24,4 +24,8 @@ Verdict VerifyReplay(std::string_view script, std::uint32_t seed, long long max_
 // its code point in c, or 0. The game's one decoder, for the names.
 std::size_t NextCharacter(std::string_view s, char32_t& c);
 
+// Appends s to out as a JSON string, with the state lines' escaping: the
+// game's one writer of JSON text, which the table's answer reuses.
+void AppendJsonText(std::string_view s, std::string& out);
+
 }  // namespace pukonbo::server

@@ -37,8 +37,9 @@ set(rules
   "web|^platform/web/|platform/sdl/|platform/headless/|platform/file/|platform/link/|server/"
   "server|^server/|platform/sdl/|platform/web/"
   "main|^main[.]cpp$|replay/|platform/file/|platform/headless/|platform/web/|server/")
-# Where an SDL or OS header may be included.
-set(os_allowed "^(platform|bench|tests|fuzz)/")
+# Where an SDL or OS header may be included: the platforms, and the score
+# server, a Linux program of its own that listens on its own socket.
+set(os_allowed "^(platform|bench|tests|fuzz|server)/")
 set(os_headers
   "^(SDL[^/]*|SDL2/.*|sys/.*|unistd|fcntl|io|direct|dirent|dlfcn|getopt|poll|pthread|pwd|grp|spawn|termios|syslog|windows|winsock2?|ws2tcpip|shlobj|shellapi|objbase|X11/.*|wayland-.*|linux/.*|emscripten|emscripten/.*)[.]h$")
 

@@ -96,15 +96,15 @@ def call(port, method, path, body=None):
 
 # --- Servers ------------------------------------------------------------------
 class Server:
-    def __init__(self, work, db, key_file, *extra):
-        self.work, self.db, self.key_file, self.extra = work, db, key_file, extra
+    def __init__(self, work, db, key_file, *extra, wrap=()):
+        self.work, self.db, self.key_file, self.extra, self.wrap = work, db, key_file, extra, wrap
         self.start()
 
     def start(self):
         self.log = os.path.join(self.work, f"server-{time.monotonic_ns()}.log")
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(
-                [SERVER, "--listen", "127.0.0.1:0", "--db", self.db, "--secret-file", self.key_file,
+                [*self.wrap, SERVER, "--listen", "127.0.0.1:0", "--db", self.db, "--secret-file", self.key_file,
                  *self.extra], stdout=log, stderr=log, cwd=self.work,
                 # Its words stay English on a Japanese machine: clients read them.
                 env=dict(os.environ, LANGUAGE="ja", LC_ALL="ja_JP.UTF-8"))
@@ -167,6 +167,10 @@ class Postgres:
                       "-m", "fast", "stop"])
 
 
+class Skip(Exception):
+    pass
+
+
 # --- The tests ------------------------------------------------------------------
 def entries(port):
     status, body = call(port, "GET", "/api/scores?limit=100")
@@ -215,8 +219,9 @@ def test_accepted_and_listed(ctx):
     for missing in ["999999", "99999999999999999999"]:
         status, body = call(port, "GET", f"/api/scores/{missing}/replay")
         check(status == 404 and body["error"], body)
-    # SQL in a name is a name, stored and shown as it was sent.
-    sql = "'; DROP TABLE scores"
+    # SQL in a name is a name, stored and shown as it was sent; so are the
+    # characters a JSON answer must escape.
+    sql = "'; DROP TABLE s; \\\""
     status, body = submit(port, mint(key, 3, long_ago), script(3), name=f"  {sql} ")
     check(status == 201, body)
     check(any(x["name"] == sql for x in entries(port)), entries(port))
@@ -330,6 +335,44 @@ def test_kill_after_201(ctx):
           "the entry was lost")
 
 
+def test_full_disk(ctx):
+    """SQLite on a small filesystem that fills: a refusal in words, and the
+    table as it was. The filesystem is a size-limited tmpfs mounted in a mount
+    namespace of the server's own, so nothing outside sees it."""
+    if os.geteuid() != 0:
+        raise Skip("mounting a small filesystem needs root (CI runs as root)")
+    disk = tempfile.mkdtemp(prefix="full-", dir=ctx["work"])
+    mount = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+             'mount -t tmpfs -o size=256k pukonbo-full "$0" && exec "$@"', disk]
+    probe = subprocess.run(mount + ["true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        raise Skip(f"no mount namespace here: {probe.stderr.strip()}")
+    server = Server(ctx["work"], "sqlite:" + os.path.join(disk, "scores.db"), ctx["key_file"],
+                    "--rate-limit", "0", wrap=mount)
+    try:
+        # About 60 KiB a replay (comment lines): a few fill 256 KiB.
+        big = "".join(f"# {i:06d} " + "x" * 90 + "\n" for i in range(600)) + script(6)
+        accepted, refusal = [], None
+        for _ in range(40):
+            status, body = submit(server.port, mint(ctx["key"], 6, time.time() - 3600), big)
+            if status != 201:
+                refusal = (status, body)
+                break
+            accepted.append(body["id"])
+        check(refusal is not None, "256 KiB never filled")
+        status, body = refusal
+        check(status == 507 and "disk is full" in body["error"], refusal)
+        listed = entries(server.port)
+        check(sorted(e["id"] for e in listed) == sorted(accepted), (listed, accepted))
+        # Still full, still refused, still nothing half-written; reads go on.
+        status, body = submit(server.port, mint(ctx["key"], 6, time.time() - 3600), big)
+        check(status == 507, (status, body))
+        check(entries(server.port) == listed, "a refusal stored something")
+        server.wait_health(200)
+    finally:
+        server.stop()
+
+
 def wait_until_playable(issued, seed):
     """Waits, by the clock, until a game of seed's length fits the time since issued."""
     due = issued + game(seed)[0] / 64 - 2 + 0.25
@@ -425,13 +468,15 @@ def main():
         tests = [test_command_line, test_key_file, test_accepted_and_listed, test_refusals,
                  test_rate_limit, test_kill_after_201]
         if BACKEND == "sqlite":
-            tests += [test_default_rate]
+            tests += [test_default_rate, test_full_disk]
         if BACKEND == "postgresql":
             tests += [test_two_processes, test_database_away]
         for t in tests:
             try:
                 t(ctx)
                 print(f"ok   {t.__name__}")
+            except Skip as why:
+                print(f"skip {t.__name__}: {why}")
             except Exception:
                 failures.append(t.__name__)
                 print(f"FAIL {t.__name__}\n{traceback.format_exc()}")
