@@ -255,7 +255,8 @@ EMSCRIPTEN_KEEPALIVE const char* pk_view_open(double tick) {
   static std::string error;
   error.clear();
   if (!game) return "";
-  if (game->viewer.Open(game->replays.TakeOpened(), static_cast<long long>(tick), game->platform, error)) {
+  if (game->viewer.Open(game->replays.TakeOpened(), static_cast<long long>(tick), game->platform,
+                        error)) {
     game->waiting = true;  // no "Press a key" over a replay
     pukonbo::Begin();
   }

@@ -56,7 +56,7 @@ class Replays {
   std::optional<RecordingWriter> writer_;
   Form1* recorded_ = nullptr;  // the game the recording is of
   Script opened_;              // the replay the page has just opened, once read
-  std::string error_;  // why the file last opened is no replay
+  std::string error_;          // why the file last opened is no replay
 };
 
 // The page's one replay state.

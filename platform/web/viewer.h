@@ -22,13 +22,13 @@ class PageViewer {
 
   // What the bar, keys and buttons ask for (the page's viewer.js names them alike).
   enum Command {
-    kToggle = 0,   // pause or resume
-    kStep = 1,     // arg ticks on while paused (negative: back)
-    kSeek = 2,     // to tick arg
-    kJump = 3,     // arg seconds on (negative: back)
-    kFraction = 4, // to arg tenths of the way
-    kSpeed = 5,    // arg steps faster (negative: slower)
-    kPause = 6,    // arg 1 pauses, 0 resumes
+    kToggle = 0,    // pause or resume
+    kStep = 1,      // arg ticks on while paused (negative: back)
+    kSeek = 2,      // to tick arg
+    kJump = 3,      // arg seconds on (negative: back)
+    kFraction = 4,  // to arg tenths of the way
+    kSpeed = 5,     // arg steps faster (negative: slower)
+    kPause = 6,     // arg 1 pauses, 0 resumes
   };
 
   // Plays script through and shows tick (paused there), or its start,
