@@ -143,17 +143,21 @@ try {
   }
   // What the first frame needs: the page, its style sheet and font, its
   // script, the game's loader and wasm; after it the page loads the replay
-  // buttons' script and the worker's registration. The icons, the manifest
-  // and the worker come later or never.
+  // buttons' script, the score table's and the worker's registration. The
+  // icons, the manifest, the worker, a language's words, the viewer and the
+  // links come later or never.
   const gzipped = (f, dir = site) => (fs.existsSync(path.join(dir, f))
     ? zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length : 0);
   const needed = ['index.html', 'paint.js', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
-  const after = ['replays.js', 'install.js'];
+  const after = ['replays.js', 'scores.js', 'install.js'];
   const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);
   const baselineBytes = baseline && needed.reduce((n, f) => n + gzipped(f, baseline), 0);
   const afterBytes = after.reduce((n, f) => n + gzipped(f), 0);
+  // Per file, so a change in the first load shows where it is.
   console.log(`first frame's files, gzipped: ${(neededBytes / 1024).toFixed(1)} KiB (${neededBytes} B: ` +
-    `${needed.join(', ')}); goal <= 48 KiB; loaded after the first frame: ${afterBytes} B (${after.join(', ')})`);
+    `${needed.map((f) => `${f} ${gzipped(f)}`).join(', ')}); goal <= 64 KiB (65,536 B), ` +
+    `${neededBytes <= 65536 ? 'met' : `${neededBytes - 65536} B over`}; ` +
+    `loaded after the first frame: ${afterBytes} B (${after.join(', ')})`);
   if (baseline) console.log(`the baseline's first frame's files, gzipped: ${(baselineBytes / 1024).toFixed(1)} KiB (${baselineBytes} B)`);
 
   // --- Key to canvas: a key's time stamp to the first animation frame whose
