@@ -53,6 +53,7 @@ function build() {
   const buttons = document.createElement("div");
   buttons.id = "view-buttons";
   toggle = button("Pause", "Pause (Space or K)", () => act(TOGGLE));
+  toggle.id = "view-toggle";
   slower = button("«", "Slower (<)", () => act(SPEED, -1));
   faster = button("»", "Faster (>)", () => act(SPEED, 1));
   buttons.append(
@@ -63,7 +64,7 @@ function build() {
     button("|▶", "One tick on (.)", () => act(STEP, 1)),
     button("+5s", "5 seconds on (Right)", () => act(JUMP, 5)),
     slower, faster,
-    button("Share", "Share this replay as a link", shareReplay));
+    Object.assign(button("Share", "Share this replay as a link", shareReplay), { id: "view-share" }));
   panel.append(seek, time, buttons);
   $("bar").prepend(panel);
   // The GAME OVER box of the tick shown, over the field: the bar stays usable.
