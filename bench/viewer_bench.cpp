@@ -146,7 +146,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pukonbo-viewer-bench: %s\n", error.c_str());
     return 2;
   }
-  const long long kept = live_bytes - before;
+  // The snapshots and the game's state beside them; the script the viewer
+  // holds to play from is the replay itself, weighed apart.
+  const long long held = static_cast<long long>(viewer->ScriptBytes());
+  const long long kept = live_bytes - before - held;
   const auto start = std::chrono::steady_clock::now();
   const long long ticks = Straight().Play();
   const double straight_ms =
@@ -157,10 +160,12 @@ int main(int argc, char** argv) {
       "  worst seek          %8.3f ms   goal 16.7 ms (one frame at 60 Hz); %.3f ms of CPU\n"
       "  kept for seeking    %8.3f MB   goal 2 MB (%zu snapshots, one every %lld ticks, "
       "%zu bytes each without their heap)\n"
+      "  the script held     %8.3f MB   the replay's commands, apart from the state\n"
       "  straight-through    %8.3f ms   headless play of the same replay, start to end\n",
       ticks, ticks / 64.0 / 60.0, worst.wall_ms, worst.cpu_ms, kept / 1048576.0,
       viewer->Snapshots(), viewer->Interval(),
-      viewer->SnapshotBytes() / std::max<std::size_t>(viewer->Snapshots(), 1), straight_ms);
+      viewer->SnapshotBytes() / std::max<std::size_t>(viewer->Snapshots(), 1), held / 1048576.0,
+      straight_ms);
   std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;

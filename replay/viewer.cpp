@@ -91,6 +91,15 @@ void Viewer::WriteStateLine(std::string& line) const {
 
 std::size_t Viewer::SnapshotBytes() const { return snapshots_.size() * sizeof(Snapshot); }
 
+std::size_t Viewer::ScriptBytes() const {
+  std::size_t bytes = script_.capacity() * sizeof(Entry);
+  for (const Entry& e : script_) {
+    bytes += e.command.draws.capacity() * sizeof(double);
+    if (e.line.capacity() > std::string().capacity()) bytes += e.line.capacity() + 1;
+  }
+  return bytes;
+}
+
 void Viewer::Move(Sprite s, int x, int y) { side_.stage.sprites.Move(s, x, y); }
 
 void Viewer::Print(int x, int y, std::string_view text) {

@@ -85,6 +85,8 @@ class Viewer final : private Platform, private Player::Listener {
   std::size_t Snapshots() const { return snapshots_.size(); }
   long long Interval() const { return interval_; }
   std::size_t SnapshotBytes() const;
+  // What holding the script itself takes, apart from the snapshots.
+  std::size_t ScriptBytes() const;
 
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
