@@ -4,7 +4,8 @@
 // with words (playing, paused, the GAME OVER box, "Play again", the score
 // table) must fit: no element's content wider than its box in the bar, the
 // header, the pause band, the buttons and the dialogs, no button's text cut,
-// nothing outside the window, no scrolling, and the field at a whole factor.
+// nothing outside the window, no scrolling (but in a dialog with larger
+// text, which scrolls inside itself), and the field at a whole factor.
 //   node tests/web/pseudo_test.mjs SITE_DIR PSEUDO_TABLE (en-XA.json)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -43,8 +44,15 @@ function faults(page) {
       if (e.tagName === 'BUTTON' && e.scrollHeight > e.clientHeight + 1)
         found.push(`${name(e)}: text ${e.scrollHeight} px high in ${e.clientHeight}`);
     }
+    // A box that scrolls inside itself (a dialog with larger text) is checked
+    // whole, what it holds only across (its width, above).
+    const scrolled = (e) => {
+      for (let a = e.parentElement; a && a.tagName !== 'BODY'; a = a.parentElement)
+        if (a.tagName === 'DIALOG' && /auto|scroll/.test(getComputedStyle(a).overflowY) && a.scrollHeight > a.clientHeight) return true;
+      return false;
+    };
     for (const e of document.querySelectorAll('#area *, dialog[open], dialog[open] *')) {
-      if (!shown(e)) continue;
+      if (!shown(e) || scrolled(e)) continue;
       const r = e.getBoundingClientRect();
       if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5)
         found.push(`${name(e)}: outside the window ${JSON.stringify(r.toJSON())}`);
@@ -131,6 +139,10 @@ await run(async () => {
         await page.click('#scores');
         await page.waitForSelector('#board-rows tr:nth-child(10)');
         assert.deepEqual(await faults(page), [], `${name}, the score table`);
+        // At the ordinary text size the ten entries are seen whole, with no scrolling.
+        if (!minimumFont)
+          assert.ok(await page.evaluate(() => { const b = document.getElementById('board'); return b.scrollHeight <= b.clientHeight + 1; }),
+            `${name}: the score table scrolls`);
       } finally {
         await context.close();
         if (profile) fs.rmSync(profile, { recursive: true, force: true });
