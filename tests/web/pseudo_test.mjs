@@ -4,7 +4,9 @@
 // with words (playing, paused, the GAME OVER box, "Play again", the score
 // table) must fit: no element's content wider than its box in the bar, the
 // header, the pause band, the buttons and the dialogs, no button's text cut,
-// nothing outside the window, no scrolling, and the field at a whole factor.
+// nothing outside the window, no scrolling (but in a dialog too tall for
+// the window, which scrolls inside itself), and the field at a whole factor;
+// the score table whole where a window of its height has room for it.
 //   node tests/web/pseudo_test.mjs SITE_DIR PSEUDO_TABLE (en-XA.json)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -43,8 +45,15 @@ function faults(page) {
       if (e.tagName === 'BUTTON' && e.scrollHeight > e.clientHeight + 1)
         found.push(`${name(e)}: text ${e.scrollHeight} px high in ${e.clientHeight}`);
     }
+    // A dialog that scrolls inside itself (larger text, a low window) is
+    // checked whole, what it holds only across (its width, above).
+    const scrolled = (e) => {
+      for (let a = e.parentElement; a && a.tagName !== 'BODY'; a = a.parentElement)
+        if (a.tagName === 'DIALOG' && /auto|scroll/.test(getComputedStyle(a).overflowY) && a.scrollHeight > a.clientHeight) return true;
+      return false;
+    };
     for (const e of document.querySelectorAll('#area *, dialog[open], dialog[open] *')) {
-      if (!shown(e)) continue;
+      if (!shown(e) || scrolled(e)) continue;
       const r = e.getBoundingClientRect();
       if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5)
         found.push(`${name(e)}: outside the window ${JSON.stringify(r.toJSON())}`);
@@ -72,12 +81,13 @@ async function open(context) {
   return page;
 }
 
-// name, the context's options, the notch's insets, a minimum font size
+// name, the context's options, the notch's insets, a minimum font size,
+// whether the score table's ten entries are seen whole (no scrolling in it)
 const rows = [
-  ['1280 x 800', { viewport: { width: 1280, height: 800 } }, null, 0],
-  ['360 x 640 phone', phone(360, 640, 2), null, 0],
-  ['844 x 390 landscape phone with a notch', phone(844, 390, 3), { left: 59, right: 59, top: 0, bottom: 21 }, 0],
-  ['1280 x 800 with 32 px text', { viewport: { width: 1280, height: 800 } }, null, 32],
+  ['1280 x 800', { viewport: { width: 1280, height: 800 } }, null, 0, true],
+  ['360 x 640 phone', phone(360, 640, 2), null, 0, true],
+  ['844 x 390 landscape phone with a notch', phone(844, 390, 3), { left: 59, right: 59, top: 0, bottom: 21 }, 0, false],
+  ['1280 x 800 with 32 px text', { viewport: { width: 1280, height: 800 } }, null, 32, false],
 ];
 
 await run(async () => {
@@ -86,7 +96,7 @@ await run(async () => {
     assert.match(pseudo['Game over. %s'], /%s/);
     for (const [english, text] of Object.entries(pseudo)) assert.ok(text.length >= english.length * 1.5, text);
   });
-  for (const [name, options, insets, minimumFont] of rows) {
+  for (const [name, options, insets, minimumFont, tableWhole] of rows) {
     await check(`${name}: the longer words fit, playing, paused, at GAME OVER and in the score table`, async () => {
       let context, profile = null;
       if (minimumFont) {
@@ -131,6 +141,9 @@ await run(async () => {
         await page.click('#scores');
         await page.waitForSelector('#board-rows tr:nth-child(10)');
         assert.deepEqual(await faults(page), [], `${name}, the score table`);
+        if (tableWhole)
+          assert.ok(await page.evaluate(() => { const b = document.getElementById('board'); return b.scrollHeight <= b.clientHeight + 1; }),
+            `${name}: the score table scrolls`);
       } finally {
         await context.close();
         if (profile) fs.rmSync(profile, { recursive: true, force: true });
