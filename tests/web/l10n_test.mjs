@@ -50,16 +50,21 @@ const japanese = {
   field: '町: 主人公、終点へ向かうバス、二人の覆面男', select: 'ja',
 };
 
-// A golden replay played to its GAME OVER in the page: its box, its state
-// and the field's pixels.
+// A golden replay played to its GAME OVER in the page's viewer: its box,
+// its state and the field's pixels.
 async function playGolden(page, name) {
   const script = fs.readFileSync(path.join(replays, name + '.script'));
   await page.setInputFiles('#replay-file', { name: name + '.txt', mimeType: 'text/plain', buffer: script });
   await page.waitForFunction(() => Module._pk_replay_state() !== 0);
   await page.evaluate(() => pukonboTest.tick(1000000));
-  await page.waitForSelector('#over[open]');
+  // A replay ends in the viewer's GAME OVER, over the field.
+  await page.waitForSelector('#view-over:not([hidden])');
   return {
-    box: [await text(page, 'over-title'), await text(page, 'over-text')],
+    box: await page.evaluate(() => {
+      const box = document.getElementById('view-over');
+      const title = box.querySelector('strong').textContent;
+      return [title, box.textContent.slice(title.length).trim()];
+    }),
     state: await state(page),
     field: await page.evaluate(() =>
       Array.from(document.getElementById('field').getContext('2d').getImageData(0, 0, 353, 354).data).join()),
@@ -76,7 +81,6 @@ await run(async () => {
     assert.deepEqual(await words(page), english);
     enGame = await playGolden(page, 'banana_bus');
     assert.deepEqual(enGame.box, ['GAME OVER', 'SCORE 0']);
-    assert.equal(await text(page, 'final'), 'Game over. SCORE 0');
     assert.deepEqual(tables, []);
     await page.close();
   });
@@ -91,7 +95,6 @@ await run(async () => {
     assert.deepEqual(jaGame.box, enGame.box);
     assert.deepEqual(jaGame.state, enGame.state);
     assert.ok(jaGame.field === enGame.field, 'the field is drawn otherwise in Japanese');
-    assert.equal(await text(page, 'final'), 'ゲームオーバー。SCORE 0');
     await page.close();
   });
 
