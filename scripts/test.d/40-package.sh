@@ -145,8 +145,11 @@ if head.get("Format") != "https://www.debian.org/doc/packaging-manuals/copyright
     fail("the first paragraph has no Format of copyright-format 1.0")
 files = {p["Files"]: p["License"] for p in rest if "Files" in p}
 texts = {p["License"].split("\n")[0]: p["License"].split("\n", 1)[1] for p in rest if "Files" not in p}
-if files != {"*": "Expat", "fonts/DejaVuSans-Bold.ttf": "bitstream-vera"}:
-    fail(f"the files' licences are {files}, not Expat for all but the font's bitstream-vera")
+if files != {"*": "Expat", "fonts/DejaVuSans-Bold.ttf": "bitstream-vera",
+             "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc": "OFL-1.1"}:
+    fail(f"the files' licences are {files}, not Expat for all but the fonts' bitstream-vera and OFL-1.1")
+if "SIL OPEN FONT LICENSE Version 1.1" not in texts.get("OFL-1.1", ""):
+    fail("the OFL-1.1 text is not the SIL Open Font License 1.1")
 mit = game[game.index("Permission"):game.index("The pictures in")].strip()
 if texts.get("Expat", "").strip() != mit:
     fail("the Expat text is not LICENSE's")

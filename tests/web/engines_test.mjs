@@ -424,6 +424,7 @@ async function run(name) {
         `Replay of ${saved.name}. Keys are not heard.`);
       await tick(1000000);
       assert.deepEqual(await state(), end);
+      if (shots) await d.screenshot(path.join(shots, `${name}-replay-end.png`));
       console.log(`     ${saved.name}: ${end.gameover ? 'game over' : 'still playing'} at tick ${end.tick ?? end.gameover.tick}` +
         (replayTool ? ', and pukonbo-replay agrees' : ''));
     });
