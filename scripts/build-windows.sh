@@ -15,7 +15,7 @@ root=$PWD
 cache=${PUKONBO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pukonbo}
 build=$(realpath -m "${BUILD_WINDOWS_DIR:-build-windows}")
 # Bump when the way the libraries are built changes: it is part of the cache key.
-recipe=2
+recipe=3
 say() { echo "build-windows: $*"; }
 fail() { echo "build-windows: $*" >&2; exit 1; }
 sudo=""
@@ -101,7 +101,9 @@ gtest_v=$(dpkg-query -W -f '${Version}' googletest)
 # CXXFLAGS or LDFLAGS (an exported -march=native would ship a program that
 # dies on older processors); they are part of the cache key.
 lib_flags="-O3 -DNDEBUG"
-versions="libsdl2 $sdl_v, libsdl2-ttf $ttf_v, freetype $ft_v, googletest $gtest_v, mingw-w64 gcc $gcc_v, recipe $recipe, flags $lib_flags"
+mingw_zlib=/usr/x86_64-w64-mingw32
+zlib_v=$(dpkg-query -W -f '${Version}' libz-mingw-w64-dev)
+versions="libsdl2 $sdl_v, libsdl2-ttf $ttf_v, freetype $ft_v, zlib $zlib_v, googletest $gtest_v, mingw-w64 gcc $gcc_v, recipe $recipe, flags $lib_flags"
 key=$(sha256sum <<<"$versions $(sha256sum <cmake/mingw-w64.cmake)" | cut -c1-16)
 libs=$cache/windows-libs-$key
 
@@ -161,7 +163,10 @@ build_libs() {
   [ -d "$ft" ] && [ -d "$sdl" ] && [ -d "$ttf" ] || fail "unexpected source trees in $work/src"
   [ -f "$ft/CMakeLists.txt" ] || ft=$(dirname "$(echo "$ft"/*/CMakeLists.txt | cut -d' ' -f1)")
 
-  cmake_lib "$ft" "$work/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  # FreeType's gzip support takes Debian's mingw-w64 zlib, the one the game
+  # links for replay links: its own copy of zlib beside it would clash.
+  cmake_lib "$ft" "$work/freetype" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$mingw_zlib/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$mingw_zlib/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   # Only what the game uses: video, events, timers, the software renderer, and
   # the joystick drivers (DirectInput and XInput) that gamepads need.
