@@ -309,7 +309,14 @@ TEST(RecordingFile, AnOldFileHeldOpenIsWrittenInPlace) {
   CloseHandle(reader);
   const std::string recorded(text, got);
   EXPECT_EQ(recorded.rfind("# pukonbo ", 0), 0u) << recorded;
-  EXPECT_NE(recorded.find("\nseed 7\ntick 3\n"), std::string::npos) << recorded;
+  // Three ticks after the seed, however the lines group them.
+  const std::size_t seed = recorded.find("\nseed 7\n");
+  ASSERT_NE(seed, std::string::npos) << recorded;
+  std::istringstream lines(recorded.substr(seed + 8));
+  int ticks = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("tick", 0) == 0) ticks += line == "tick" ? 1 : std::stoi(line.substr(5));
+  EXPECT_EQ(ticks, 3) << recorded;
   EXPECT_EQ(recorded.find("older"), std::string::npos) << recorded;
   EXPECT_TRUE(Others(folder, "game.rec").empty());
 }

@@ -123,7 +123,7 @@ echo "ok: a game recorded to $NAME.txt and played back from it"
 # --- Fullscreen twice: still only a close box --------------------------------------
 # A script without draws never ends, so no GAME OVER spoils the check; its
 # name is not ASCII either.
-printf 'tick 2147483647\n' >"$SCRATCH/$NAME.script"
+printf 'tick 1000000\n' >"$SCRATCH/$NAME.script"
 start_game --play "$(winpath "$SCRATCH/$NAME.script")"
 # Keys once the game draws, into its window.
 town_shot "$WIN" "$SCRATCH/endless.png" || fail "cannot capture the window playing $NAME.script"

@@ -50,6 +50,9 @@ class RecordingFile {
   std::string path_;       // as the player named it
   std::string target_;     // the file it leads to through its links
   std::string temporary_;  // the new file, until it takes target_'s place
+  // Windows: temporary_ and target_ as the OS takes them, made with the new
+  // file, so that the commit during play allocates nothing.
+  std::wstring native_temporary_, native_target_;
   Way way_ = Way::kReplace;
   bool exists_ = false;  // target_ is there already
   unsigned mode_ = 0;    // target_'s mode (on Windows its attributes)

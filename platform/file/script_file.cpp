@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/i18n.h"
 #include "replay/text.h"
@@ -53,7 +54,13 @@ bool LoadScript(const std::string& path, Script& script, std::string& error) {
   // UTF-8 names on Windows: the game's manifest makes narrow strings UTF-8.
   const int fd = OpenToRead(path.c_str());
   if (fd < 0) {
-    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(errno)});
+    // Windows refuses to open a folder as "Permission denied": a folder is
+    // named as one on every system.
+    const int open_error = errno;
+    std::error_code ignored;
+    const std::filesystem::path name(reinterpret_cast<const char8_t*>(path.c_str()));
+    const int reason = std::filesystem::is_directory(name, ignored) ? EISDIR : open_error;
+    error = Tr("cannot read %s: %s", {Printable(path), std::strerror(reason)});
     return false;
   }
   // Refused before anything is read, as the page refuses it.

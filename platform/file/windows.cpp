@@ -160,6 +160,8 @@ int RecordingFile::Create() {
   if (way_ == Way::kReplace) {
     file = MakeBeside(target_, temporary_, 0);
     if (file == INVALID_HANDLE_VALUE) temporary_.clear();
+    native_temporary_ = Native(temporary_).wstring();
+    native_target_ = Native(target_).wstring();
     cuttable_ = true;
   } else {
     file = CreateFileW(Native(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -192,7 +194,8 @@ int RecordingFile::Write(const char* data, std::size_t n, std::size_t& done) {
 
 int RecordingFile::Commit() {
   if (temporary_.empty()) return 0;
-  const fs::path from = Native(temporary_), to = Native(target_);
+  const std::wstring& from = native_temporary_;
+  const std::wstring& to = native_target_;
   DWORD error = 0;
   for (int attempt = 0; attempt <= 10; ++attempt) {
     if (attempt > 0) Sleep(50);
