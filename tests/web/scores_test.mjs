@@ -142,11 +142,17 @@ async function run(name) {
       assert.equal(await d.evaluate(() => document.querySelector('#board-rows b')), null, 'a name became markup');
       await d.click(`#board-rows tr:nth-child(${row}) button`);
       await waitFor('the entry plays', () => Module._pk_replay_state() !== 0);
-      // It plays in real time, deaf to the player, to the box of the game played.
-      const replayed = await waitFor('the entry\'s GAME OVER', () => document.getElementById('over').open &&
-        { text: document.getElementById('over-text').textContent, ticks: pukonboTest.ticks() });
+      // It plays in the viewer, in real time, to the box of the game played.
+      const replayed = await waitFor('the entry\'s GAME OVER', () => {
+        const box = document.getElementById('view-over');
+        if (box.hidden) return false;
+        const title = box.querySelector('strong').textContent;
+        return { text: box.textContent.slice(title.length).trim(), ticks: pukonboTest.ticks() };
+      });
       assert.deepEqual(replayed, end);
-      assert.equal(await d.evaluate(() => document.getElementById('enter').hidden), true, 'a replay offered to enter');
+      // A replay ends in the viewer's box: the GAME OVER dialog, where a game
+      // is offered to the table, stays shut.
+      assert.equal(await d.evaluate(() => document.getElementById('over').open), false, 'a replay offered to enter');
       assert.deepEqual([...d.problems, ...(await d.evaluate(() => document.getElementById('problem').hidden ? [] : ['the page says something']))], []);
     });
 
