@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The controls in the real window, under a private Xvfb:
-#   controls_test.sh CASE PUKONBO PUKONBO_REPLAY [GAMEPAD_TEST]
+#   controls_test.sh CASE PUKONBO PUKONBO_REPLAY [HELPER]
 # CASE is one of:
 #   scale       --scale 2 doubles the window, crisp; --scale wins over the
 #               desktop's density; a factor too large falls back, with a line
@@ -9,7 +9,8 @@
 #               never reaching the game; the GAME OVER box shows on top
 #   record      a game played with xdotool is recorded; pukonbo-replay ends
 #               it at the same tick with the same text and places the sprites
-#               where the window showed them; --play ends it the same way;
+#               where the window showed them (HELPER, end_state, gives the
+#               catch under the box); --play ends it the same way;
 #               a script without a game over leaves its last frame standing
 #   gamepad     GAMEPAD_TEST, SDL's virtual joystick in the real window
 #   golden      the frame and the GAME OVER box at factor 1, pixel for pixel
@@ -280,6 +281,8 @@ record)
     "$REPLAY" "$REC" >"$SCRATCH/replay.out" 2>"$SCRATCH/replay.err" ||
       fail "pukonbo-replay: $(cat "$SCRATCH/replay.err")"
     { echo "trace on"; cat "$REC"; } | "$REPLAY" >"$SCRATCH/states"
+    # The box shows over the catch, a frame the tool leaves unprinted.
+    "$HELPER" "$REC" >>"$SCRATCH/states" || fail "no last frame of the recording"
     check_end recorded
     case $? in 0) return 0 ;; 3) return 2 ;; *) fail "the replay does not place the sprites where the window showed them" ;; esac
   }

@@ -251,6 +251,8 @@ void SdlPlatform::MsgBox(std::string_view text, std::string_view title) {
     const std::lock_guard lock(recording_);
     recorder_->Flush();
   }
+  // The catch itself is the last frame, as in the page and a watched replay.
+  Draw();
   ShowModalBox(window_, text, title, Factor());
 }
 
