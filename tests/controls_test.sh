@@ -263,8 +263,9 @@ record)
     IFS=, read -r wx wy < <(at_of "$WIN")
     IFS=, read -r bx by < <(at_of "$BOX")
     read -r bw bh < <(identify -format '%w %h' "$SCRATCH/$tag-box.png")
+    # Under the box stands the catch itself, whatever the machine's pace.
     python3 "$HERE/frame_check.py" "$SCRATCH/$tag-frame.png" 3 "$((bx - wx)),$((by - wy)),$bw,$bh" \
-      "$SCRATCH/states" "$PICTURES" >"$SCRATCH/$tag-check"
+      "$SCRATCH/states" "$PICTURES" 1 >"$SCRATCH/$tag-check"
     status=$?
     sed "s/^/  $tag: /" "$SCRATCH/$tag-check"
     xdotool key Return
