@@ -146,8 +146,11 @@ try {
   // buttons' script, the score table's and the worker's registration. The
   // icons, the manifest, the worker, a language's words, the viewer and the
   // links come later or never.
-  const gzipped = (f, dir = site) => (fs.existsSync(path.join(dir, f))
-    ? zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length : 0);
+  // The font is weighed as it is served: woff2 is compressed already, and
+  // servers send it as it is (gzip would make it larger).
+  const gzipped = (f, dir = site) => (!fs.existsSync(path.join(dir, f)) ? 0
+    : f.endsWith('.woff2') ? fs.statSync(path.join(dir, f)).size
+    : zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length);
   const needed = ['index.html', 'paint.js', 'page.css', 'pukonbo.woff2', 'page.js', 'pukonbo.js', 'pukonbo.wasm'];
   const after = ['replays.js', 'scores.js', 'install.js'];
   const neededBytes = needed.reduce((n, f) => n + gzipped(f), 0);

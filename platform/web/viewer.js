@@ -9,6 +9,16 @@ const TOGGLE = 0, STEP = 1, SEEK = 2, JUMP = 3, FRACTION = 4, SPEED = 5;
 const SPEEDS = ["¼x", "½x", "1x", "2x", "4x", "8x"];
 const TICKS_PER_SECOND = 64;
 
+// The bar's style sheet comes with the bar: this module is ready once it is
+// there (or failed: the bar then works unstyled), so no bar shows bare.
+await new Promise((resolve) => {
+  const sheet = document.createElement("link");
+  sheet.rel = "stylesheet";
+  sheet.href = "viewer.css";
+  sheet.onload = sheet.onerror = resolve;
+  document.head.append(sheet);
+});
+
 const act = (command, arg) => Module._pk_view_do(command, arg || 0);
 let panel = null, seek = null, time = null, toggle = null, slower = null, faster = null, box = null;
 let active = false, dragging = false, bytes = null, last = "", ended = false;
