@@ -18,6 +18,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { kEngines, launchEngine, serveSite, Unsupported } from './engines.mjs';
+import { badLinks, gameFile, toolLink, toolStates } from './links.mjs';
 import { checks } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
@@ -46,6 +47,8 @@ function toolEnd(script) {
 }
 
 const server = await serveSite(site);
+// A game to its GAME OVER as pukonbo-replay plays it, tick by tick, and its link.
+const game = replayTool && { ...toolStates(replayTool, fs.readFileSync(gameFile, 'utf8')), link: toolLink(replayTool, gameFile) };
 const { check, failed } = checks();
 const skip = (name, why) => console.log(`skip ${name}: not in this engine: ${why}`);
 
@@ -428,6 +431,96 @@ async function run(name) {
       console.log(`     ${saved.name}: ${end.gameover ? 'game over' : 'still playing'} at tick ${end.tick ?? end.gameover.tick}` +
         (replayTool ? ', and pukonbo-replay agrees' : ''));
     });
+
+    // Replay links: each visit its own query, so that a link is a new page
+    // and not only a new fragment of the page before.
+    let visits = 0;
+    const openLink = async (fragment) => {
+      await open(`test=hold&visit=${++visits}${fragment}`);
+      await waitFor('the replay of the link', () => Module._pk_replay_state() !== 0);
+    };
+    const bar = () => d.evaluate(() => [document.getElementById('view-toggle').textContent, document.getElementById('seek').value,
+      document.getElementById('replay-note').textContent]);
+    if (!game) {
+      skip(C('replay links'), 'no pukonbo-replay given to make them');
+    } else {
+      await check(C('a link plays in the viewer to pukonbo-replay\'s GAME OVER; with &t= it opens paused at that tick'), async () => {
+        await openLink(game.link);
+        assert.deepEqual(await bar(), ['Pause', '0', 'Replay of the link. Keys are not heard.']);
+        await tick(1000000);
+        assert.deepEqual(await state(), game.end);
+        await waitFor('the viewer\'s GAME OVER', () => !document.getElementById('view-over').hidden);
+        assert.equal(await d.evaluate(() => document.getElementById('view-over').textContent), 'GAME OVER ' + game.end.gameover.text);
+        await openLink(game.link + '&t=300');
+        assert.deepEqual(await state(), game.byTick[300]);
+        assert.deepEqual((await bar()).slice(0, 2), ['Play', '300']);
+        if (shots) {
+          for (const [w, h] of [[1280, 800], [390, 844], [360, 640]]) {
+            await d.viewport(w, h);
+            await frames(2);
+            await d.screenshot(path.join(shots, `${name}-viewer-${w}x${h}.png`));
+          }
+          await d.viewport(1024, 768);
+        }
+      });
+
+      await check(C('bad links each say their words; the page plays on, and a good link plays after them'), async () => {
+        await open(`test=hold&visit=${++visits}`);
+        await tick(3);
+        for (const [link, words] of badLinks(game.link, game.total)) {
+          const at = link.slice(0, 40);
+          const before = (await state()).tick;
+          await d.evaluate((l) => { location.hash = l; }, link);
+          await waitFor(`${at}: words`, () => document.getElementById('replay-note').textContent !== '');
+          assert.equal(await d.evaluate(() => document.getElementById('replay-note').textContent), words, at);
+          assert.equal(await d.evaluate(() => Module._pk_replay_state()), 0, `${at}: a replay started`);
+          await tick(2);
+          assert.equal((await state()).tick, before + 2, `${at}: the game no longer ticks`);
+          await d.evaluate(() => {
+            location.hash = '';
+            Module.replays.note('');
+          });
+        }
+        await d.evaluate((l) => { location.hash = l; }, game.link + '&t=64');
+        await waitFor('the good link after them', () => Module._pk_replay_state() !== 0 && pukonboTest.state().tick === 64);
+        assert.deepEqual(await state(), game.byTick[64]);
+      });
+
+      // What "Share" handed on, caught on the page: the share sheet where the
+      // browser has one (made here where it has none), else the clipboard,
+      // else the address bar.
+      await check(C('Share hands the link of the replay paused at its tick to the share sheet, or else copies it'), async () => {
+        for (const sheet of [true, false]) {
+          await openLink(game.link + '&t=300');
+          await d.evaluate((sheet) => {
+            window.pukonboHanded = [];
+            if (sheet) navigator.share = (data) => { pukonboHanded.push(['sheet', data.url]); return Promise.resolve(); };
+            else if (navigator.share) delete Navigator.prototype.share;
+            if (navigator.clipboard) {
+              const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+              navigator.clipboard.writeText = (text) => { pukonboHanded.push(['clipboard', text]); return write(text); };
+            }
+          }, sheet);
+          await d.click('#view-share');
+          const said = await waitFor('the words of Share', () =>
+            /shared|copied|address bar/.test(document.getElementById('replay-note').textContent) &&
+            document.getElementById('replay-note').textContent);
+          const handed = await d.evaluate(() => [pukonboHanded, location.href]);
+          const link = `${server.base}/?test=hold&visit=${visits}${game.link}&t=300`;
+          if (sheet) {
+            assert.equal(said, 'The replay\'s link was shared.');
+            assert.deepEqual(handed[0], [['sheet', link]]);
+          } else if (/copied/.test(said)) {
+            assert.equal(said, 'The replay\'s link is copied: paste it anywhere.');
+            assert.deepEqual(handed[0], [['clipboard', link]]);
+          } else {
+            console.log(`     ${name}: the clipboard refused the link; the page put it in the address bar`);
+            assert.equal(said, 'The browser would not copy the link: it is in the address bar now.');
+            assert.equal(handed[1], link);
+          }
+        }
+      });
+    }
 
     await check(C('an engine whose policy refuses WebAssembly is told it is too old, and offered the downloads'), async () => {
       await collect();
