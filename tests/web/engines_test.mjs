@@ -5,7 +5,9 @@
 // replay that opens again to the same end, breaks no content policy, and
 // plays offline after one visit; and where a player's settings stop it or
 // enlarge its text: WebAssembly refused or switched off is said in words,
-// and a minimum font size of 24 or 32 px never makes the page scroll. Where an engine's driver cannot do a thing,
+// and a minimum font size of 24 or 32 px never makes the page scroll; replay
+// links: one plays to pukonbo-replay's end, &t= opens it paused, bad ones are
+// said in words, and Share hands one on. Where an engine's driver cannot do a thing,
 // the output says so ("not in this engine: ...") and the Chromium-only tests
 // keep it.
 //   node tests/web/engines_test.mjs SITE_DIR [PUKONBO_REPLAY]
@@ -635,6 +637,16 @@ async function settings(name) {
             if (Date.now() > deadline) assert.fail('no "Play again" within 90 s');
           }
           await fits(`${width} x ${height}, after a game`);
+          // A replay's bar under the larger text, paused at a tick.
+          if (game) {
+            await d.goto(`${server.base}/?test=hold&viewer=${width}${game.link}&t=300`);
+            for (const deadline = Date.now() + kWaitMs;
+              !(await d.evaluate(() => window.Module?._pk_replay_state?.() > 0 && !document.getElementById('viewer').hidden)); await sleep(50)) {
+              if (Date.now() > deadline) assert.fail('no replay within 90 s');
+            }
+            await fits(`${width} x ${height}, a replay`);
+            if (shots) await d.screenshot(path.join(shots, `${name}-text-${px}px-${width}x${height}-viewer.png`));
+          }
         }
       }]),
   ];
