@@ -137,10 +137,10 @@ function onShown(tick, total, paused, speed, title, text) {
     seek.max = String(total);
     seek.value = String(tick);
   }
-  // Broken between its three parts only, never inside "tick 300".
-  const where = clock(tick) + "\u00a0/\u00a0" + clock(total);
+  // Broken between its parts only, never inside a time or "tick 300".
+  const where = clock(tick) + " / " + clock(total);
   time.textContent = where + " · tick\u00a0" + tick + " · " + SPEEDS[speed];
-  widest.textContent = clock(total) + "\u00a0/\u00a0" + clock(total) + " · tick\u00a0" + total + " · " + SPEEDS[speed];
+  widest.textContent = clock(total) + " / " + clock(total) + " · tick\u00a0" + total + " · " + SPEEDS[speed];
   seek.setAttribute("aria-valuetext", clock(tick) + " of " + clock(total) + ", tick " + tick + " of " + total +
     (paused ? ", paused" : "") + ", speed " + SPEEDS[speed]);
   toggle.textContent = paused ? "Play" : "Pause";
