@@ -20,7 +20,7 @@ await new Promise((resolve) => {
 });
 
 const act = (command, arg) => Module._pk_view_do(command, arg || 0);
-let panel = null, seek = null, time = null, toggle = null, slower = null, faster = null, box = null;
+let panel = null, seek = null, time = null, widest = null, toggle = null, slower = null, faster = null, box = null;
 let active = false, dragging = false, bytes = null, last = "", ended = false;
 let shown = { tick: 0, total: 0, paused: false, speed: 2 };
 
@@ -57,9 +57,16 @@ function build() {
   for (const type of ["pointerup", "pointercancel", "change"]) {
     seek.addEventListener(type, () => { dragging = false; });
   }
+  // The time, in a box as wide as the time at the end: the slider beside
+  // it keeps its width (and a finger on it its tick) as the numbers grow.
+  const clockBox = document.createElement("span");
+  clockBox.id = "view-clock";
+  clockBox.setAttribute("aria-hidden", "true");
   time = document.createElement("span");
   time.id = "view-time";
-  time.setAttribute("aria-hidden", "true");
+  widest = document.createElement("span");
+  widest.className = "widest";
+  clockBox.append(time, widest);
   const buttons = document.createElement("div");
   buttons.id = "view-buttons";
   toggle = button("Pause", "Pause (Space or K)", () => act(TOGGLE));
@@ -75,7 +82,7 @@ function build() {
     button("+5s", "5 seconds on (Right)", () => act(JUMP, 5)),
     slower, faster,
     Object.assign(button("Share", "Share this replay as a link", shareReplay), { id: "view-share" }));
-  panel.append(seek, time, buttons);
+  panel.append(seek, clockBox, buttons);
   $("bar").prepend(panel);
   // The GAME OVER box of the tick shown, over the field: the bar stays usable.
   box = document.createElement("div");
@@ -140,8 +147,10 @@ function onShown(tick, total, paused, speed, title, text) {
     seek.max = String(total);
     seek.value = String(tick);
   }
+  // Broken between its parts only, never inside a time or "tick 300".
   const where = clock(tick) + " / " + clock(total);
-  time.textContent = where + " · tick " + tick + " · " + SPEEDS[speed];
+  time.textContent = where + " · tick\u00a0" + tick + " · " + SPEEDS[speed];
+  widest.textContent = clock(total) + " / " + clock(total) + " · tick\u00a0" + total + " · " + SPEEDS[speed];
   seek.setAttribute("aria-valuetext", clock(tick) + " of " + clock(total) + ", tick " + tick + " of " + total +
     (paused ? ", paused" : "") + ", speed " + SPEEDS[speed]);
   toggle.textContent = paused ? "Play" : "Pause";

@@ -5,7 +5,9 @@
 // replay that opens again to the same end, breaks no content policy, and
 // plays offline after one visit; and where a player's settings stop it or
 // enlarge its text: WebAssembly refused or switched off is said in words,
-// and a minimum font size of 24 or 32 px never makes the page scroll. Where an engine's driver cannot do a thing,
+// and a minimum font size of 24 or 32 px never makes the page scroll; replay
+// links: one plays to pukonbo-replay's end, &t= opens it paused, bad ones are
+// said in words, and Share hands one on. Where an engine's driver cannot do a thing,
 // the output says so ("not in this engine: ...") and the Chromium-only tests
 // keep it.
 //   node tests/web/engines_test.mjs SITE_DIR [PUKONBO_REPLAY]
@@ -18,6 +20,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { kEngines, launchEngine, serveSite, Unsupported } from './engines.mjs';
+import { badLinks, gameFile, toolLink, toolStates } from './links.mjs';
 import { checks } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
@@ -46,6 +49,8 @@ function toolEnd(script) {
 }
 
 const server = await serveSite(site);
+// A game to its GAME OVER as pukonbo-replay plays it, tick by tick, and its link.
+const game = replayTool && { ...toolStates(replayTool, fs.readFileSync(gameFile, 'utf8')), link: toolLink(replayTool, gameFile) };
 const { check, failed } = checks();
 const skip = (name, why) => console.log(`skip ${name}: not in this engine: ${why}`);
 
@@ -429,6 +434,96 @@ async function run(name) {
         (replayTool ? ', and pukonbo-replay agrees' : ''));
     });
 
+    // Replay links: each visit its own query, so that a link is a new page
+    // and not only a new fragment of the page before.
+    let visits = 0;
+    const openLink = async (fragment) => {
+      await open(`test=hold&visit=${++visits}${fragment}`);
+      await waitFor('the replay of the link', () => Module._pk_replay_state() !== 0);
+    };
+    const bar = () => d.evaluate(() => [document.getElementById('view-toggle').textContent, document.getElementById('seek').value,
+      document.getElementById('replay-note').textContent]);
+    if (!game) {
+      skip(C('replay links'), 'no pukonbo-replay given to make them');
+    } else {
+      await check(C('a link plays in the viewer to pukonbo-replay\'s GAME OVER; with &t= it opens paused at that tick'), async () => {
+        await openLink(game.link);
+        assert.deepEqual(await bar(), ['Pause', '0', 'Replay of the link. Keys are not heard.']);
+        await tick(1000000);
+        assert.deepEqual(await state(), game.end);
+        await waitFor('the viewer\'s GAME OVER', () => !document.getElementById('view-over').hidden);
+        assert.equal(await d.evaluate(() => document.getElementById('view-over').textContent), 'GAME OVER ' + game.end.gameover.text);
+        await openLink(game.link + '&t=300');
+        assert.deepEqual(await state(), game.byTick[300]);
+        assert.deepEqual((await bar()).slice(0, 2), ['Play', '300']);
+        if (shots) {
+          for (const [w, h] of [[1280, 800], [390, 844], [360, 640]]) {
+            await d.viewport(w, h);
+            await frames(2);
+            await d.screenshot(path.join(shots, `${name}-viewer-${w}x${h}.png`));
+          }
+          await d.viewport(1024, 768);
+        }
+      });
+
+      await check(C('bad links each say their words; the page plays on, and a good link plays after them'), async () => {
+        await open(`test=hold&visit=${++visits}`);
+        await tick(3);
+        for (const [link, words] of badLinks(game.link, game.total)) {
+          const at = link.slice(0, 40);
+          const before = (await state()).tick;
+          await d.evaluate((l) => { location.hash = l; }, link);
+          await waitFor(`${at}: words`, () => document.getElementById('replay-note').textContent !== '');
+          assert.equal(await d.evaluate(() => document.getElementById('replay-note').textContent), words, at);
+          assert.equal(await d.evaluate(() => Module._pk_replay_state()), 0, `${at}: a replay started`);
+          await tick(2);
+          assert.equal((await state()).tick, before + 2, `${at}: the game no longer ticks`);
+          await d.evaluate(() => {
+            location.hash = '';
+            Module.replays.note('');
+          });
+        }
+        await d.evaluate((l) => { location.hash = l; }, game.link + '&t=64');
+        await waitFor('the good link after them', () => Module._pk_replay_state() !== 0 && pukonboTest.state().tick === 64);
+        assert.deepEqual(await state(), game.byTick[64]);
+      });
+
+      // What "Share" handed on, caught on the page: the share sheet where the
+      // browser has one (made here where it has none), else the clipboard,
+      // else the address bar.
+      await check(C('Share hands the link of the replay paused at its tick to the share sheet, or else copies it'), async () => {
+        for (const sheet of [true, false]) {
+          await openLink(game.link + '&t=300');
+          await d.evaluate((sheet) => {
+            window.pukonboHanded = [];
+            if (sheet) navigator.share = (data) => { pukonboHanded.push(['sheet', data.url]); return Promise.resolve(); };
+            else if (navigator.share) delete Navigator.prototype.share;
+            if (navigator.clipboard) {
+              const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+              navigator.clipboard.writeText = (text) => { pukonboHanded.push(['clipboard', text]); return write(text); };
+            }
+          }, sheet);
+          await d.click('#view-share');
+          const said = await waitFor('the words of Share', () =>
+            /shared|copied|address bar/.test(document.getElementById('replay-note').textContent) &&
+            document.getElementById('replay-note').textContent);
+          const handed = await d.evaluate(() => [pukonboHanded, location.href]);
+          const link = `${server.base}/?test=hold&visit=${visits}${game.link}&t=300`;
+          if (sheet) {
+            assert.equal(said, 'The replay\'s link was shared.');
+            assert.deepEqual(handed[0], [['sheet', link]]);
+          } else if (/copied/.test(said)) {
+            assert.equal(said, 'The replay\'s link is copied: paste it anywhere.');
+            assert.deepEqual(handed[0], [['clipboard', link]]);
+          } else {
+            console.log(`     ${name}: the clipboard refused the link; the page put it in the address bar`);
+            assert.equal(said, 'The browser would not copy the link: it is in the address bar now.');
+            assert.equal(handed[1], link);
+          }
+        }
+      });
+    }
+
     await check(C('an engine whose policy refuses WebAssembly is told it is too old, and offered the downloads'), async () => {
       await collect();
       const before = [d.problems.length, problems.length, violations.length];
@@ -542,6 +637,16 @@ async function settings(name) {
             if (Date.now() > deadline) assert.fail('no "Play again" within 90 s');
           }
           await fits(`${width} x ${height}, after a game`);
+          // A replay's bar under the larger text, paused at a tick.
+          if (game) {
+            await d.goto(`${server.base}/?test=hold&viewer=${width}${game.link}&t=300`);
+            for (const deadline = Date.now() + kWaitMs;
+              !(await d.evaluate(() => window.Module?._pk_replay_state?.() > 0 && !document.getElementById('viewer').hidden)); await sleep(50)) {
+              if (Date.now() > deadline) assert.fail('no replay within 90 s');
+            }
+            await fits(`${width} x ${height}, a replay`);
+            if (shots) await d.screenshot(path.join(shots, `${name}-text-${px}px-${width}x${height}-viewer.png`));
+          }
         }
       }]),
   ];

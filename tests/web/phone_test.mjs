@@ -13,6 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { gameFile } from './links.mjs';
 import { frames, openQuiet, session, state, tick, watch } from './serve.mjs';
 
 const [site, shots] = process.argv.slice(2);
@@ -234,6 +235,55 @@ await run(async () => {
       assert.match(await page.textContent('#replay-note'), /^Replay of /);
       await context.close();
     }
+  });
+
+  await check('the replay\'s bar dragged by a finger seeks: the tick shown is the tick the bar and the page say', async () => {
+    const context = await browser.newContext(phone(390, 844));
+    const page = await open(context);
+    const session = await context.newCDPSession(page);
+    const finger = (type, x, y) => session.send('Input.dispatchTouchEvent',
+      { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    await page.setInputFiles('#replay-file', { name: 'bus_route.txt', mimeType: 'text/plain',
+      buffer: fs.readFileSync(gameFile) });
+    await page.waitForFunction(() => Module._pk_replay_state() !== 0);
+    // What the page says: the bar's value, its words for screen readers, the
+    // time under it, and the tick of the game's state.
+    const said = () => page.evaluate(() => {
+      const seek = document.getElementById('seek');
+      return { value: Number(seek.value), max: Number(seek.max), words: seek.getAttribute('aria-valuetext'),
+        time: document.getElementById('view-time').textContent, tick: pukonboTest.state().tick };
+    });
+    const agree = (s, at) => {
+      assert.equal(s.tick, s.value, `${at}: the field shows tick ${s.tick}, the bar ${s.value}`);
+      assert.match(s.words, new RegExp(`, tick ${s.tick} of ${s.max}\\b`), `${at}: the bar's words`);
+      assert.match(s.time, new RegExp(`· tick\\s${s.tick} ·`), `${at}: the time`);
+    };
+    const bar = await rect(page, '#seek');
+    const y = bar.y + bar.height / 2;
+    // The finger put on the thumb at the start, dragged across and let go at 70 %.
+    const start = await said();
+    assert.equal(start.value, 0);
+    const x0 = bar.x + 8, x1 = bar.x + bar.width * 0.4, x2 = bar.x + bar.width * 0.7;
+    await finger('touchStart', x0, y);
+    for (const x of [x0 + 10, x1]) await finger('touchMove', x, y);
+    await page.waitForFunction(() => pukonboTest.state().tick > 0);
+    const dragging = await said();
+    agree(dragging, 'while dragged');
+    for (const x of [x1 + 20, x2]) await finger('touchMove', x, y);
+    await finger('touchEnd');
+    await page.waitForFunction((t) => pukonboTest.state().tick > t, dragging.tick);
+    const landed = await said();
+    agree(landed, 'let go');
+    // Where the finger let go, within the thumb's half width either side.
+    const fraction = landed.value / landed.max;
+    assert.ok(Math.abs(fraction - 0.7) < 0.05 && Math.abs(dragging.value / landed.max - 0.4) < 0.05,
+      `the bar went to ${dragging.value} and ${landed.value} of ${landed.max} for a finger at 40 % and 70 %`);
+    // And what it shows is what play from the start to that tick shows.
+    const sought = await state(page);
+    await page.evaluate(() => Module._pk_view_do(2, 0));
+    await tick(page, landed.tick);
+    assert.deepEqual(await state(page), sought);
+    await context.close();
   });
 
   await check('a landscape phone with notches: the field at its factor without them, the controls clear, "Play again" on one line', async () => {

@@ -8,11 +8,9 @@
 // Nothing waits on a live clock: the page's ticks are held, and the viewer
 // moves only when told.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { badLinks, gameFile, toolStates as statesOf } from './links.mjs';
 import { session, state, watch } from './serve.mjs';
 
 const [site, replayTool] = process.argv.slice(2);
@@ -20,22 +18,8 @@ if (!site || !replayTool) {
   console.error('usage: node viewer_test.mjs SITE_DIR PUKONBO_REPLAY');
   process.exit(2);
 }
-const here = path.dirname(fileURLToPath(import.meta.url));
-const gameFile = path.join(here, '../replays/bus_route.script');  // a game to its GAME OVER, 1,107 ticks
 const game = fs.readFileSync(gameFile, 'utf8');
-
-// pukonbo-replay's state line for every tick of script (trace on), and at
-// the end its last line: the game over line, or the state once the script ran out.
-function toolStates(script) {
-  // The script's own trace and state lines go: the trace is on throughout.
-  const plain = script.split('\n').filter((l) => !/^(trace (on|off)|state)$/.test(l)).join('\n');
-  const out = execFileSync(replayTool, { input: 'state\ntrace on\n' + plain.replace(/\n?$/, '\n') + 'state\n' });
-  const lines = out.toString().trim().split('\n').map((l) => JSON.parse(l));
-  const byTick = [];
-  for (const l of lines) if (l.tick !== undefined && byTick[l.tick] === undefined) byTick[l.tick] = l;
-  const end = lines.at(-1);
-  return { byTick, end, total: end.tick ?? end.gameover.tick };
-}
+const toolStates = (script) => statesOf(replayTool, script);
 const tool = (args, input) => spawnSync(replayTool, args, { input });
 
 const { base, browser, check, problems, run } = await session({ '/': site });
@@ -205,26 +189,7 @@ await run(async () => {
 
   await check('bad links are said in the desktop\'s words; the page plays on after each', async () => {
     const good = tool(['--link', gameFile]).stdout.toString().trim();
-    const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
-    const bomb = '#r=' + b64(zlib.deflateRawSync(Buffer.alloc(16 * 1024 * 1024 + 1, 't'), { level: 9 }));
-    const notAReplay = '#r=' + b64(zlib.deflateRawSync(Buffer.from('<script>alert(1)</script>\n')));
-    // The link, the page's words; desktop: whether pukonbo-replay LINK says
-    // the same (it leaves &t= to the viewer).
-    const cases = [
-      ['#r=seed 7', 'bad replay link: it is not base64url after #r=', true],
-      ['#r=AQUA+v90aWNrCg', 'bad replay link: it is not base64url after #r=', true],
-      ['#r=A', 'bad replay link: it is cut short', true],
-      ['#r=', 'bad replay link: it is cut short', true],
-      [good.slice(0, Math.floor(good.length / 2)), 'bad replay link: it is cut short', true],
-      ['#r=_w', 'bad replay link: its data is not DEFLATE', true],
-      ['#r=AQUA-v90aWNrCgAA', 'bad replay link: its data is not DEFLATE', true],
-      [bomb, 'bad replay link: it unpacks to more than 16 MB', true],
-      [notAReplay, "the link: line 1: unknown command '<script>alert(1)</script>'", true],
-      [good + '&t=ten', "bad replay link: &t= takes a tick, not 'ten'", true],
-      [good + '&t=', "bad replay link: &t= takes a tick, not ''", true],
-      [good + '&speed=2', "bad replay link: unknown part 'speed=2'", true],
-      [good + '&t=' + (total + 1), `the link: bad replay link: &t=${total + 1} is past the end, tick ${total}`, false],
-    ];
+    const cases = badLinks(good, total);
     const page = await open(context);
     await page.evaluate(() => pukonboTest.tick(3));
     for (const [link, words, desktop] of cases) {
