@@ -7,7 +7,7 @@
 # window, OTHER, and back; a test may define them anew after sourcing this.
 
 # ticks_in FILE: the ticks a recording holds, however they are grouped.
-ticks_in() { awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }' "$1"; }
+ticks_in() { cat "$1" 2>/dev/null | awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }'; }
 # grown_past FILE N SECONDS: the recording holds more than N ticks within SECONDS.
 grown_past() {
   local deadline=$((SECONDS + $3))

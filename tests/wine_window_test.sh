@@ -170,7 +170,13 @@ echo "ok: the link played at 8x ends at tick 1107 reading '$text', as the script
 xmessage -title Elsewhere "another window" </dev/null >/dev/null 2>&1 &
 OTHER_PID=$!
 OTHER=$(window_id Elsewhere 10) || fail "no second window"
+# Wine activates a window given the X focus back when a window manager sends
+# WM_TAKE_FOCUS; there is none here, so it is told to on the focus itself.
+focus_key='HKCU\Software\Wine\X11 Driver'
+wine_run reg add "$focus_key" /v UseTakeFocus /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 ||
+  fail "cannot set UseTakeFocus in Wine's registry"
 retry look_away_and_back "$SCRATCH/pause.rec" "$(winpath "$SCRATCH/pause.rec")"
+wine_run reg delete "$focus_key" /v UseTakeFocus /f </dev/null >/dev/null 2>&1
 kill "$OTHER_PID"
 
 # --- Fullscreen twice: still only a close box --------------------------------------
