@@ -31,6 +31,7 @@ case_name=$1 GAME=$2 REPLAY=$3 GAMEPAD_TEST=${4:-} HELPER=${4:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 PICTURES="$HERE/../pictures/src"
 . "$HERE/xvfb.sh"
+. "$HERE/pause_check.sh"
 start_xvfb || exit 1
 
 start_game() {  # ARGS...: starts the game and sets WIN
@@ -42,11 +43,6 @@ stop_game() {  # SIGTERM is a quit, as the close box is
   kill "$GAME_PID" 2>/dev/null
   wait "$GAME_PID" 2>/dev/null
   GAME_PID=""
-}
-# over STEP: true, with a note, when the game has ended before STEP.
-over() {
-  window_id "GAME OVER" 0 >/dev/null || return 1
-  echo "note: the game ended before ${1:-the check}; again in a new game"
 }
 size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 at_of() {
@@ -61,21 +57,6 @@ crisp() {
   convert "$1" -sample "$((${size%x*} / $2))x$((${size#*x} / $2))!" -sample "$size!" "$SCRATCH/resampled.png"
   ! differ "$1" "$SCRATCH/resampled.png"
 }
-# Tries a check up to five times, each in a new game; the check returns 2
-# when the game ended too early for it.
-retry() {
-  local try
-  for try in 1 2 3 4 5; do
-    "$@"
-    case $? in
-      0) return 0 ;;
-      2) stop_game ;;
-      *) fail "$1" ;;
-    esac
-  done
-  fail "every game ended before '$1' was done"
-}
-
 # A game that ends within seconds, the same way every time (SCORE 0), and a
 # script that never ends, whose last frame stands.
 ENDING="$HERE/replays/banana_bus.script"
@@ -342,72 +323,13 @@ present)
 
 pause)
   REC="$SCRATCH/pause.rec"
-  ticks_in() { awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }' "$1"; }
-  # grown_past FILE N SECONDS: the recording holds more than N ticks within SECONDS.
-  grown_past() {
-    local deadline=$((SECONDS + $3))
-    while [ $SECONDS -le $deadline ]; do
-      [ "$(ticks_in "$1")" -gt "$2" ] && return 0
-      sleep 0.1
-    done
-    return 1
+  replays() {
+    "$REPLAY" "$1" >/dev/null 2>"$SCRATCH/replay.err" || { cat "$SCRATCH/replay.err" >&2; return 1; }
   }
-  # says_paused FILE: the field in FILE reads "Paused" across its middle.
-  says_paused() {
-    convert "$1" -crop 353x40+0+157 +repage -scale 300% -negate -colorspace Gray "$SCRATCH/band.png"
-    [ "$(tesseract "$SCRATCH/band.png" - --psm 7 2>/dev/null | tr -d ' \n')" = "Paused" ]
-  }
-  # paused_within SECONDS: true once the window shows the band (captured in paused.png).
-  paused_within() {
-    local deadline=$((SECONDS + $1))
-    while [ $SECONDS -le $deadline ]; do
-      import -window "$WIN" "$SCRATCH/paused.png"
-      says_paused "$SCRATCH/paused.png" && return 0
-      sleep 0.1
-    done
-    return 1
-  }
-  xmessage -title Elsewhere "another window" &
+  xmessage -title Elsewhere "another window" </dev/null >/dev/null 2>&1 &
   OTHER_PID=$!
   OTHER=$(window_id Elsewhere 10) || fail "no second window"
-  look_away_and_back() {
-    start_game --record "$REC"
-    xdotool windowfocus --sync "$WIN"
-    # A right arrow held as the focus goes: its release reaches the game
-    # before the pause, as when the player lets go.
-    grown_past "$REC" 0 10 || fail "nothing recorded within 10 s"
-    xdotool keydown Right
-    xdotool windowfocus --sync "$OTHER"
-    xdotool keyup Right
-    over "the pause" && return 2
-    paused_within 10 || { over "the pause" && return 2; fail "the field never says Paused"; }
-    # Flushed at the pause: the recording holds every tick run.
-    local at=$(ticks_in "$REC")
-    cp "$SCRATCH/paused.png" "$SCRATCH/paused-first.png"
-    # Two seconds would run 128 ticks, and write them out twice.
-    sleep 2
-    [ "$(ticks_in "$REC")" = "$at" ] || fail "ticks ran while another window had the focus: $at, then $(ticks_in "$REC")"
-    import -window "$WIN" "$SCRATCH/paused-later.png"
-    differ "$SCRATCH/paused-first.png" "$SCRATCH/paused-later.png" && fail "the field moved while paused"
-    grep -q '^down 39$' "$REC" && grep -q '^up 39$' "$REC" || fail "the arrow held as the focus went is not pressed and released in the recording"
-    # Looked at again, the game waits for a key.
-    xdotool windowfocus --sync "$WIN"
-    sleep 1
-    import -window "$WIN" "$SCRATCH/back.png"
-    says_paused "$SCRATCH/back.png" || fail "the game resumed by itself"
-    [ "$(ticks_in "$REC")" = "$at" ] || fail "ticks ran before a key was pressed"
-    # A key resumes: ticks run again, and the game never hears that key.
-    xdotool key Right
-    grown_past "$REC" "$at" 10 || fail "no tick after the key"
-    import -window "$WIN" "$SCRATCH/resumed.png"
-    says_paused "$SCRATCH/resumed.png" && fail "the band stays after the game resumed"
-    stop_game
-    [ "$(grep -c '^down 39$' "$REC")" = 1 ] && [ "$(grep -c '^up 39$' "$REC")" = 1 ] ||
-      fail "the key that resumed reached the game: $(grep -n ' 39$' "$REC" | tr '\n' ' ')"
-    "$REPLAY" "$REC" >/dev/null 2>"$SCRATCH/replay.err" || fail "the recording does not replay: $(cat "$SCRATCH/replay.err")"
-    echo "ok: paused at tick $at while another window had the focus, said so, waited for a key, and the key steered nothing"
-  }
-  retry look_away_and_back
+  retry look_away_and_back "$REC"
   [ -n "${PAUSE_SHOTS:-}" ] && cp "$SCRATCH/paused-first.png" "$PAUSE_SHOTS/desktop-paused.png"
 
   # --no-pause: the game runs on without the focus.

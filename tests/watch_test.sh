@@ -7,39 +7,22 @@
 set -uo pipefail
 GAME=$1 REPLAY=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-PICTURES="$HERE/../pictures/src"
 . "$HERE/xvfb.sh"
 start_xvfb || exit 1
 
 # A game of 1107 ticks that ends with its box (SCORE 1); the state of every
 # tick from 0 (the script's own trace switches left out).
 SCRIPT="$HERE/replays/bus_route.script"
-{ echo state; echo "trace on"; grep -Ev '^(trace|state)( |$)' "$SCRIPT"; } | "$REPLAY" >"$SCRATCH/states" ||
+STATES="$SCRATCH/states"
+{ echo state; echo "trace on"; grep -Ev '^(trace|state)( |$)' "$SCRIPT"; } | "$REPLAY" >"$STATES" ||
   fail "pukonbo-replay could not play $SCRIPT"
-grep -q '^{"gameover":{"tick":1107,' "$SCRATCH/states" || fail "the replay no longer ends at tick 1107"
+grep -q '^{"gameover":{"tick":1107,' "$STATES" || fail "the replay no longer ends at tick 1107"
 
 start_game() {  # ARGS...: starts the game and sets WIN
   "$GAME" "$@" 2>"$SCRATCH/stderr" &
   GAME_PID=$!
   WIN=$(window_id "Pukonbo ver1.00" 10) || fail "no window for pukonbo $*"
   xdotool mousemove --window "$WIN" 176 177  # its keys, with no window manager
-}
-caption() { xprop -id "$WIN" _NET_WM_NAME | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
-# shows TICK [TAIL]: waits until the caption says the tick (and ends with
-# TAIL, when given), then checks the frame against that tick's state line.
-shows() {
-  local tick=$1 tail=${2:-} i got
-  for i in $(seq 100); do
-    got=$(caption)
-    [[ "$got" == *" tick $tick "* ]] && [[ -z "$tail" || "$got" == *"$tail" ]] && break
-    [ $i -eq 100 ] && fail "the caption says '$got', not tick $tick $tail"
-    sleep 0.1
-  done
-  import -window "$WIN" "$SCRATCH/frame.png"
-  grep "^{\"tick\":$tick," "$SCRATCH/states" >"$SCRATCH/state" || fail "no state line of tick $tick"
-  python3 "$HERE/frame_check.py" "$SCRATCH/frame.png" 1 none "$SCRATCH/state" "$PICTURES" 1 \
-    >"$SCRATCH/check" || fail "at tick $tick the frame is not straight play's: $(cat "$SCRATCH/check")"
-  echo "ok: '$got': $(cat "$SCRATCH/check")"
 }
 press() { xdotool key --clearmodifiers "$@"; }
 

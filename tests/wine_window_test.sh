@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Windows game in a real window under Wine: what only a real window shows.
 #   wine_window_test.sh PUKONBO.EXE
+#   wine_window_test.sh PUKONBO.EXE PUKONBO_REPLAY.EXE
 # A test of the Windows build's ctest, run by tests/windows_test.sh, which
 # gives it a private Xvfb (DISPLAY) and the Wine session.
 set -uo pipefail
-GAME=$1
+GAME=$1 REPLAY=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/xvfb.sh"
+. "$HERE/pause_check.sh"
 [ -n "${DISPLAY:-}" ] || fail "run me through tests/windows_test.sh: DISPLAY is not set"
 wine_run() { "$HERE/wine.sh" "$@"; }
 
@@ -26,6 +28,11 @@ end_game() {
   status=$?
   GAME_PID=""
 }
+stop_game() { end_game; }
+# replay_tool ARGS...: the Windows pukonbo-replay, its lines without their CRs.
+replay_tool() { wine_run "$REPLAY" "$@" 2>"$SCRATCH/replay.err" | tr -d '\r'; }
+replays() { replay_tool "$(winpath "$1")" </dev/null >/dev/null || { cat "$SCRATCH/replay.err" >&2; return 1; }; }
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # --- The town, its window, the keys, the close box ---------------------------
 start_game
@@ -105,7 +112,6 @@ echo "ok: Return closes the box and the game ends with status 0"
 # --- File names in any script ----------------------------------------------------
 # Wine hands the command line over in the Unix locale's encoding.
 export LC_ALL=C.UTF-8
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 NAME="prüfung-игра"
 # Recorded under a name outside every ANSI code page, then played back.
 rec=$SCRATCH/$NAME.txt
@@ -119,6 +125,59 @@ sleep 0.5
 end_game
 [ $status -eq 0 ] && [ ! -s "$SCRATCH/stderr" ] || fail "playing $NAME.txt gave status $status"
 echo "ok: a game recorded to $NAME.txt and played back from it"
+
+# --- The viewer: a seek, a step and a link land on straight play's frame ------
+# A game of 1107 ticks that ends with its box; the state of every tick from 0.
+SCRIPT="$HERE/replays/bus_route.script"
+STATES="$SCRATCH/states"
+{ echo state; echo "trace on"; grep -Ev '^(trace|state)( |$)' "$SCRIPT"; } | replay_tool >"$STATES" ||
+  fail "pukonbo-replay.exe could not play $SCRIPT: $(cat "$SCRATCH/replay.err")"
+gameover=$(grep '^{"gameover":{"tick":1107,' "$STATES") || fail "the replay no longer ends at tick 1107"
+start_game --play "$(winpath "$SCRIPT")" --from 200 --paused
+xdotool windowfocus "$WIN"
+shows 200 "1x | paused"
+[[ "$(caption)" == "Pukonbo ver1.00 - 0:03.1 / 0:17.2 | tick 200 | 1x | paused" ]] ||
+  fail "the caption reads '$(caption)'"
+xdotool key period; shows 201
+xdotool key comma comma; shows 199
+end_game
+[ $status -eq 0 ] || fail "closing the viewer gave status $status"
+# The link of the script, made by the replay tool: at its &t= it opens
+# paused on that tick's frame; played through at 8x it ends where the
+# script ends, the box reading the script's last words.
+LINK="https://pukonbo.example/$(replay_tool --link "$(winpath "$SCRIPT")" </dev/null)"
+[[ "$LINK" == *"#r="* ]] || fail "pukonbo-replay.exe --link printed '$LINK': $(cat "$SCRATCH/replay.err")"
+start_game --play "$LINK&t=777"
+xdotool windowfocus "$WIN"
+shows 777 "paused"
+end_game
+start_game --play "$LINK" --speed 8
+BOX=$(window_id "GAME OVER" 30) || fail "the link played at 8x shows no GAME OVER box"
+for _ in $(seq 50); do
+  import -window "$BOX" "$SCRATCH/link-box.png"
+  [[ "$(caption)" == *" tick 1107 "* ]] && [ "$(pixel "$SCRATCH/link-box.png" 85 75)" = "232,232,232" ] && break
+  sleep 0.1
+done
+[[ "$(caption)" == *" tick 1107 "* ]] || fail "the link's box came with the caption '$(caption)'"
+text=$(read_box "$SCRATCH/link-box.png") || exit 1
+[[ "$gameover" == *"\"text\":\"$text\""* ]] || fail "the link's box reads '$text'; the script ends $gameover"
+# Watched with an option, it stays open at its end: closed, box and all.
+end_game
+[ $status -eq 0 ] || fail "the link's replay ended with status $status"
+echo "ok: the link played at 8x ends at tick 1107 reading '$text', as the script does"
+
+# --- Looked away: a live game waits, says so, and a key only resumes ----------
+xmessage -title Elsewhere "another window" </dev/null >/dev/null 2>&1 &
+OTHER_PID=$!
+OTHER=$(window_id Elsewhere 10) || fail "no second window"
+# Wine activates a window given the X focus back when a window manager sends
+# WM_TAKE_FOCUS; there is none here, so it is told to on the focus itself.
+focus_key='HKCU\Software\Wine\X11 Driver'
+wine_run reg add "$focus_key" /v UseTakeFocus /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 ||
+  fail "cannot set UseTakeFocus in Wine's registry"
+retry look_away_and_back "$SCRATCH/pause.rec" "$(winpath "$SCRATCH/pause.rec")"
+wine_run reg delete "$focus_key" /v UseTakeFocus /f </dev/null >/dev/null 2>&1
+kill "$OTHER_PID"
 
 # --- Fullscreen twice: still only a close box --------------------------------------
 # A script without draws never ends, so no GAME OVER spoils the check; its

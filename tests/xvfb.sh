@@ -192,6 +192,50 @@ wait_exit() {
   wait "$1"
 }
 
+# --- A watched replay: its caption and its frame --------------------------
+XVFB_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# caption: the caption of the game's window, WIN.
+caption() { xprop -id "$WIN" _NET_WM_NAME | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+# shows TICK [TAIL]: waits until the caption says the tick (and ends with
+# TAIL, when given), then checks the frame against that tick's line in
+# STATES (pukonbo-replay's state lines of every tick).
+shows() {
+  local tick=$1 tail=${2:-} i got
+  for i in $(seq 100); do
+    got=$(caption)
+    [[ "$got" == *" tick $tick "* ]] && [[ -z "$tail" || "$got" == *"$tail" ]] && break
+    [ $i -eq 100 ] && fail "the caption says '$got', not tick $tick $tail"
+    sleep 0.1
+  done
+  import -window "$WIN" "$SCRATCH/frame.png"
+  grep "^{\"tick\":$tick," "$STATES" >"$SCRATCH/state" || fail "no state line of tick $tick"
+  python3 "$XVFB_TESTS/frame_check.py" "$SCRATCH/frame.png" 1 none "$SCRATCH/state" \
+    "$XVFB_TESTS/../pictures/src" 1 >"$SCRATCH/check" ||
+    fail "at tick $tick the frame is not straight play's: $(cat "$SCRATCH/check")"
+  echo "ok: '$got': $(cat "$SCRATCH/check")"
+}
+
+# over STEP: true, with a note, when the game has ended before STEP.
+over() {
+  window_id "GAME OVER" 0 >/dev/null || return 1
+  echo "note: the game ended before ${1:-the check}; again in a new game"
+}
+# retry CHECK ARGS...: tries a check up to five times, each in a new game;
+# the check returns 2 when the game ended too early for it (the test's
+# stop_game then ends what is left of it).
+retry() {
+  local try
+  for try in 1 2 3 4 5; do
+    "$@"
+    case $? in
+      0) return 0 ;;
+      2) stop_game ;;
+      *) fail "$1" ;;
+    esac
+  done
+  fail "every game ended before '$1' was done"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   if [ -s "$SCRATCH/stderr" ]; then

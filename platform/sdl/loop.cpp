@@ -139,6 +139,12 @@ void SdlPlatform::Dispatch(Form& form, const SDL_Event& event) {
                  event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                  event.window.event == SDL_WINDOWEVENT_HIDDEN) {
         LookedAway();
+      } else if (event.window.event == SDL_WINDOWEVENT_CLOSE &&
+                 event.window.windowID == SDL_GetWindowID(window_)) {
+        // Closed while a box of ours was open too (both closed at once, as
+        // Windows does when a program is told to close): SDL sends no
+        // SDL_QUIT while another window is left.
+        running_ = false;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
