@@ -173,10 +173,14 @@ OTHER=$(window_id Elsewhere 10) || fail "no second window"
 # Wine activates a window given the X focus back when a window manager sends
 # WM_TAKE_FOCUS; there is none here, so it is told to on the focus itself.
 focus_key='HKCU\Software\Wine\X11 Driver'
+restore_focus() { wine_run reg delete "$focus_key" /v UseTakeFocus /f </dev/null >/dev/null 2>&1; }
+# The prefix is shared: the setting goes however the test ends.
+trap 'restore_focus; cleanup_xvfb' EXIT
 wine_run reg add "$focus_key" /v UseTakeFocus /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 ||
   fail "cannot set UseTakeFocus in Wine's registry"
 retry look_away_and_back "$SCRATCH/pause.rec" "$(winpath "$SCRATCH/pause.rec")"
-wine_run reg delete "$focus_key" /v UseTakeFocus /f </dev/null >/dev/null 2>&1
+restore_focus
+trap cleanup_xvfb EXIT
 kill "$OTHER_PID"
 
 # --- Fullscreen twice: still only a close box --------------------------------------
