@@ -342,21 +342,6 @@ present)
 
 pause)
   REC="$SCRATCH/pause.rec"
-  ticks_in() { awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }' "$1"; }
-  # grown_past FILE N SECONDS: the recording holds more than N ticks within SECONDS.
-  grown_past() {
-    local deadline=$((SECONDS + $3))
-    while [ $SECONDS -le $deadline ]; do
-      [ "$(ticks_in "$1")" -gt "$2" ] && return 0
-      sleep 0.1
-    done
-    return 1
-  }
-  # says_paused FILE: the field in FILE reads "Paused" across its middle.
-  says_paused() {
-    convert "$1" -crop 353x40+0+157 +repage -scale 300% -negate -colorspace Gray "$SCRATCH/band.png"
-    [ "$(tesseract "$SCRATCH/band.png" - --psm 7 2>/dev/null | tr -d ' \n')" = "Paused" ]
-  }
   # paused_within SECONDS: true once the window shows the band (captured in paused.png).
   paused_within() {
     local deadline=$((SECONDS + $1))
