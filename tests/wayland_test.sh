@@ -207,7 +207,6 @@ shows() {
   fail "the viewer's frame is not tick $1's: $(cat "$SCRATCH/check")"
 }
 
-
 # --- No compositor at WAYLAND_DISPLAY: one line, status 1 ---------------------
 env -u DISPLAY WAYLAND_DISPLAY="nobody-here-$$" "$GAME" 2>"$SCRATCH/nowl"; status=$?
 [ $status -eq 1 ] || fail "with no compositor the status is $status, not 1"
