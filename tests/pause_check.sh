@@ -1,27 +1,11 @@
 # The pause of a live game when its window is not looked at, as a real
 # window shows it, shared by the X11 and the Wine window tests. Source it
-# after tests/xvfb.sh. The test defines start_game ARGS... (sets WIN and
-# GAME_PID), stop_game (ends the game as a quit does) and replays FILE
-# (plays a recording with pukonbo-replay; false, with its words on stderr,
-# when it cannot). look_away and look_back give the focus to another
+# after tests/xvfb.sh (ticks_in, grown_past, says_paused). The test defines
+# start_game ARGS... (sets WIN and GAME_PID), stop_game (ends the game as a
+# quit does) and replays FILE (plays a recording with pukonbo-replay; false,
+# with its words on stderr, when it cannot). look_away and look_back give the focus to another
 # window, OTHER, and back; a test may define them anew after sourcing this.
 
-# ticks_in FILE: the ticks a recording holds, however they are grouped.
-ticks_in() { cat "$1" 2>/dev/null | awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }'; }
-# grown_past FILE N SECONDS: the recording holds more than N ticks within SECONDS.
-grown_past() {
-  local deadline=$((SECONDS + $3))
-  while [ $SECONDS -le $deadline ]; do
-    [ "$(ticks_in "$1")" -gt "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# says_paused FILE: the field in FILE reads "Paused" across its middle.
-says_paused() {
-  convert "$1" -crop 353x40+0+157 +repage -scale 300% -negate -colorspace Gray "$SCRATCH/band.png"
-  [ "$(tesseract "$SCRATCH/band.png" - --psm 7 2>/dev/null | tr -d ' \n')" = "Paused" ]
-}
 # paused_within SECONDS: true once the window shows the band (captured in paused.png).
 paused_within() {
   local deadline=$((SECONDS + $1))

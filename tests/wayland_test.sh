@@ -62,7 +62,7 @@ stop_weston() {
   WESTON_PID=""
 }
 # The game goes first: a game whose compositor vanished is a test of its own.
-trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_weston; cleanup_xvfb' EXIT
+trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; [ -n "${OTHER_PID:-}" ] && kill "$OTHER_PID" 2>/dev/null; stop_weston; cleanup_xvfb' EXIT
 
 # The pointer's place. Weston 10's x11 back end turns the X pointer's place
 # into its own through its output's inverse matrix, which it first works out
@@ -181,6 +181,31 @@ new_game() {
   start_game "$@"
 }
 
+# field_shot FILE: the client area as it shows now, cropped into FILE.
+field_shot() {
+  local box
+  box=$(field_box) || return 1
+  crop "$SCRATCH/screen.png" "$box" "$1"
+}
+# ended STEP: true, with a note, when the screen shows the game's end.
+ended() {
+  capture "$SCRATCH/screen.png" 2>/dev/null && box_showing || return 1
+  echo "note: the game ended before $1; again in a new game"
+}
+# shows TICK: waits up to 20 s for the field to place every sprite it shows
+# where the state line of that tick does (frame_check.py against that line
+# alone); the frame checked stays in tick.png.
+shows() {
+  local deadline=$((SECONDS + 20))
+  grep "^{\"tick\":$1," "$SCRATCH/states" >"$SCRATCH/state" || fail "no state line of tick $1"
+  while [ $SECONDS -le $deadline ]; do
+    field_shot "$SCRATCH/tick.png" || fail "the viewer's window went away on Wayland"
+    python3 "$HERE/frame_check.py" "$SCRATCH/tick.png" 1 none "$SCRATCH/state" "$HERE/../pictures/src" 1 \
+      >"$SCRATCH/check" && { echo "ok: the viewer shows tick $1: $(cat "$SCRATCH/check")"; return 0; }
+    sleep 0.2
+  done
+  fail "the viewer's frame is not tick $1's: $(cat "$SCRATCH/check")"
+}
 
 # --- No compositor at WAYLAND_DISPLAY: one line, status 1 ---------------------
 env -u DISPLAY WAYLAND_DISPLAY="nobody-here-$$" "$GAME" 2>"$SCRATCH/nowl"; status=$?
@@ -268,6 +293,113 @@ wait_exit "$GAME_PID" 5000; status=$?
 [ $status -eq 0 ] || fail "closing the GAME OVER box gave status $status"
 GAME_PID=""
 echo "ok: the GAME OVER box shows, and Return closes it with status 0"
+
+# --- A replay watched: opened paused at a tick, stepped by the keys ----------
+# A script that ends only at tick 1107, watched paused: nothing moves on by
+# itself. The frame of each tick is checked against pukonbo-replay's state
+# line of that tick, as on X11.
+SCRIPT="$HERE/replays/bus_route.script"
+{ echo state; echo "trace on"; grep -Ev '^(trace|state)( |$)' "$SCRIPT"; } | "$REPLAY" >"$SCRATCH/states" ||
+  fail "pukonbo-replay could not play $SCRIPT"
+start_game --play "$SCRIPT" --from 200 --paused
+shows 200
+# The step must show: tick 200's frame is not tick 201's.
+grep '^{"tick":201,' "$SCRATCH/states" >"$SCRATCH/state201"
+python3 "$HERE/frame_check.py" "$SCRATCH/tick.png" 1 none "$SCRATCH/state201" "$HERE/../pictures/src" 1 \
+  >/dev/null; [ $? -eq 1 ] || fail "tick 200's frame passes for tick 201's: a step would not show"
+# Weston hands the keyboard to a window as it maps it: the keys reach the viewer.
+xdotool key period
+shows 201
+xdotool key comma
+shows 200
+kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
+[ -s "$SCRATCH/stderr" ] && fail "the viewer wrote: $(cat "$SCRATCH/stderr")"
+
+# --- Looked away: another client takes the keyboard, the game pauses ---------
+# Weston's desktop shell hands the keyboard to each window as it maps it, and
+# its switcher (Super+Tab) hands it to the one below. The other client is
+# weston's own event demo, 1 x 1 and frameless, so it hides next to nothing;
+# it logs each keyboard focus it gains and loses, so the test knows where the
+# focus is.
+REC="$SCRATCH/pause.rec"
+OTHER_PID=""
+stop_other() { [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null && wait "$OTHER_PID" 2>/dev/null; OTHER_PID=""; }
+# logged LINE: the other client logs a line that starts with LINE within 20 s.
+logged() {
+  local deadline=$((SECONDS + 20))
+  while [ $SECONDS -le $deadline ]; do
+    grep -qs "^$1" "$SCRATCH/other.log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# paused_within SECONDS: the field says Paused (captured in paused.png).
+paused_within() {
+  local deadline=$((SECONDS + $1))
+  while [ $SECONDS -le $deadline ]; do
+    field_shot "$SCRATCH/paused.png" && says_paused "$SCRATCH/paused.png" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+look_away_and_back() {
+  rm -f "$REC"
+  start_game --record "$REC"
+  field_box >/dev/null || fail "the game's window never showed on Wayland"
+  grown_past "$REC" 0 20 || { ended "the first ticks" && return 2; fail "nothing recorded within 20 s"; }
+  # A right arrow held as the focus goes: SDL lets go of it as the keyboard
+  # leaves, and the game hears the release before it pauses. Its press is
+  # in the recording once the game has heard it (written every 64 ticks).
+  xdotool keydown Right
+  local deadline=$((SECONDS + 20))
+  until grep -q '^down 39$' "$REC"; do
+    [ $SECONDS -le $deadline ] || { xdotool keyup Right; ended "the arrow" && return 2; fail "the arrow never reached the game"; }
+    sleep 0.1
+  done
+  env -u DISPLAY WAYLAND_DISPLAY="$SOCKET" stdbuf -oL weston-eventdemo --no-border -w 1 -h 1 \
+    --title=Elsewhere --log-focus >"$SCRATCH/other.log" 2>&1 &
+  OTHER_PID=$!
+  logged "focus x" || { xdotool keyup Right; fail "weston gave the other client no keyboard focus"; }
+  xdotool keyup Right
+  paused_within 20 || { ended "the pause" && return 2; fail "the field never says Paused"; }
+  # Flushed at the pause: the recording holds every tick run, and the
+  # arrow's release.
+  local at keys
+  at=$(ticks_in "$REC") keys=$(grep -cE '^(down|up) ' "$REC")
+  [ "$(grep -E '^(down|up) ' "$REC" | tail -n 1)" = "up 39" ] ||
+    fail "the arrow held as the focus went is not released in the recording: $(grep -E '^(down|up) ' "$REC" | tail -n 3 | tr '\n' ' ')"
+  # Running on, two seconds would write out 128 ticks.
+  grown_past "$REC" "$at" 2 && fail "ticks ran while another client had the focus: $at, then $(ticks_in "$REC")"
+  field_shot "$SCRATCH/paused-later.png" || fail "the game's window went away on Wayland"
+  differ "$SCRATCH/paused.png" "$SCRATCH/paused-later.png" && fail "the field moved while paused"
+  # Back to the game: the other client logs the focus it loses.
+  xdotool key super+Tab
+  logged "focus lost" || fail "Super+Tab did not take the focus from the other client"
+  # Looked at again, the game waits for a key.
+  grown_past "$REC" "$at" 2 && fail "the game resumed by itself at tick $at"
+  field_shot "$SCRATCH/back.png" && says_paused "$SCRATCH/back.png" || fail "the band went without a key"
+  # A key resumes: ticks run again, the band goes, the game never hears that key.
+  xdotool key Right
+  grown_past "$REC" "$at" 20 || fail "no tick after the key"
+  deadline=$((SECONDS + 20))
+  while field_shot "$SCRATCH/resumed.png" && says_paused "$SCRATCH/resumed.png"; do
+    [ $SECONDS -le $deadline ] || fail "the band stays after the game resumed"
+    sleep 0.2
+  done
+  kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
+  stop_other
+  [ "$(grep -cE '^(down|up) ' "$REC")" = "$keys" ] ||
+    fail "the key that resumed reached the game: $(grep -nE '^(down|up) ' "$REC" | tail -n 4 | tr '\n' ' ')"
+  "$REPLAY" "$REC" >/dev/null 2>"$SCRATCH/replay.err" || fail "the recording does not replay: $(cat "$SCRATCH/replay.err")"
+  echo "ok: on Wayland the game paused at tick $at while another client had the keyboard, said so, waited for a key, and the key steered nothing"
+}
+for try in 1 2 3 4 5; do
+  [ $try -eq 5 ] && fail "every game ended before the pause was checked"
+  look_away_and_back && break
+  [ $? -eq 2 ] || exit 1
+  kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null; GAME_PID=""
+  stop_other
+done
 
 # --- The compositor goes away: one line and status 1, as on X11 -------------
 # A recorded game, stopped (SIGSTOP) and its last frame captured first: after

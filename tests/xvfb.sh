@@ -182,6 +182,25 @@ check_doubled() {
   differ "$SCRATCH/double.png" "$SCRATCH/resampled.png" && fail "the doubled field is not crisp"
 }
 
+# ticks_in FILE: the ticks a recording holds, however its tick lines group
+# them; 0 while the file is not there yet.
+ticks_in() { cat "$1" 2>/dev/null | awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }'; }
+# grown_past FILE N SECONDS: the recording holds more than N ticks within SECONDS.
+grown_past() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -le $deadline ]; do
+    [ "$(ticks_in "$1")" -gt "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# says_paused FILE: the field in FILE (353 x 354, its top left at 0,0) reads
+# "Paused" across its middle.
+says_paused() {
+  convert "$1" -crop 353x40+0+157 +repage -scale 300% -negate -colorspace Gray "$SCRATCH/band.png"
+  [ "$(tesseract "$SCRATCH/band.png" - --psm 7 2>/dev/null | tr -d ' \n')" = "Paused" ]
+}
+
 # wait_exit PID MILLISECONDS: the exit status, or 124 when still running then.
 wait_exit() {
   local deadline=$(( $(date +%s%N) + $2 * 1000000 ))
