@@ -82,13 +82,17 @@
     watch(bytes, size, -1, name, choice);
   }
   // Reads bytes with the game's script reader and watches them, at tick
-  // (-1: from the start, playing).
+  // (-1: from the start, playing); name is the file's, null for a link
+  // (whose words are whole sentences of their own).
   async function watch(bytes, size, tick, name, choice) {
     let viewer;
     try {
       viewer = await import("./viewer.js");
     } catch (e) {
-      if (choice === chosen) note("cannot watch " + name + ": the viewer did not arrive (" + (e && e.message) + ")");
+      if (choice !== chosen) return;
+      const why = e && e.message;
+      note(name === null ? Tr("cannot watch the link: the viewer did not arrive (%s)", why) :
+        Tr("cannot watch %s: the viewer did not arrive (%s)", name, why));
       return;
     }
     if (choice !== chosen) return;
@@ -97,7 +101,7 @@
     Module.replays.bytes = null;
     if (!error) error = viewer.watch(bytes, tick);
     if (error) {
-      note(name + ": " + error);
+      note(name === null ? Tr("the link: %s", error) : name + ": " + error);
       return;
     }
     if ($("over").open) $("over").close();
@@ -106,7 +110,7 @@
     $("best").hidden = true;
     $("keys").hidden = true;
     $("again").hidden = false;
-    note(Tr("Replay of %s. Keys are not heard.", name));
+    note(name === null ? Tr("Replay of the link. Keys are not heard.") : Tr("Replay of %s. Keys are not heard.", name));
     buttons();
     $("field").focus();
   }
@@ -120,14 +124,14 @@
     try {
       link = await (await import("./share.js")).readLink(location.hash);
     } catch (e) {
-      link = { error: "cannot open the replay link: " + (e && e.message ? e.message : e) };
+      link = { error: Tr("cannot open the replay link: %s", e && e.message ? e.message : e) };
     }
     if (choice !== chosen) return;
     if (link.error) {
       note(link.error);
       return;
     }
-    watch(link.bytes, link.bytes.length, link.tick, "the link", choice);
+    watch(link.bytes, link.bytes.length, link.tick, null, choice);
   }
   window.addEventListener("hashchange", openLink);
   // "Share" after a game: the game played here, as a link.
@@ -138,7 +142,7 @@
       const said = await (await import("./share.js")).share(new TextEncoder().encode(text), -1);
       if (said) note(said);
     } catch (e) {
-      note("cannot share the game: " + (e && e.message ? e.message : e));
+      note(Tr("cannot share the game: %s", e && e.message ? e.message : e));
     }
   });
   $("open").addEventListener("click", function () {

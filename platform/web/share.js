@@ -10,16 +10,14 @@ const LARGEST = 16 * 1024 * 1024;
 // Fed to the inflater a piece at a time, so that a bomb grows no further
 // than a piece's worth past the limit before it is stopped.
 const PIECE = 1024;
-export const words = {
-  notALink: "not a replay link: it has no #r=",
-  badBase64: "bad replay link: it is not base64url after #r=",
-  truncated: "bad replay link: it is cut short",
-  badDeflate: "bad replay link: its data is not DEFLATE",
-  bomb: "bad replay link: it unpacks to more than 16 MB",
-  tickNotANumber: "bad replay link: &t= takes a tick, not '",
-  unknownPart: "bad replay link: unknown part '",
-  cannotOpen: "this browser cannot open replay links: it has no DecompressionStream",
-  cannotMake: "this browser cannot make replay links: it has no CompressionStream",
+const Tr = window.pukonboTr;  // page.js's: our words in the player's language
+const words = {
+  notALink: () => Tr("not a replay link: it has no #r="),
+  badBase64: () => Tr("bad replay link: it is not base64url after #r="),
+  truncated: () => Tr("bad replay link: it is cut short"),
+  badDeflate: () => Tr("bad replay link: its data is not DEFLATE"),
+  bomb: () => Tr("bad replay link: it unpacks to more than 16 MB"),
+  cannotOpen: () => Tr("this browser cannot open replay links: it has no DecompressionStream"),
 };
 
 // As the desktop shows a part of a link in its words: at most 40
@@ -36,25 +34,25 @@ export const isLink = (address) => address.includes("#r=");
 // Reads a link: { bytes, tick } (tick -1 when it has no &t=), or { error }.
 export async function readLink(address) {
   const start = address.indexOf("#r=");
-  if (start < 0) return { error: words.notALink };
+  if (start < 0) return { error: words.notALink() };
   const text = address.slice(start + 3);
   const amp = text.indexOf("&");
   const data = amp < 0 ? text : text.slice(0, amp);
-  if (!/^[A-Za-z0-9_-]*$/.test(data)) return { error: words.badBase64 };
+  if (!/^[A-Za-z0-9_-]*$/.test(data)) return { error: words.badBase64() };
   // One character alone holds no whole byte: the link lost its end.
-  if (data.length % 4 === 1) return { error: words.truncated };
+  if (data.length % 4 === 1) return { error: words.truncated() };
   let tick = -1;
   // Part by part, as the desktop reads them: a lone "&" at the end is none.
   for (let rest = amp < 0 ? "" : text.slice(amp + 1); rest !== "";) {
     const end = rest.indexOf("&");
     const part = end < 0 ? rest : rest.slice(0, end);
     rest = end < 0 ? "" : rest.slice(end + 1);
-    if (!part.startsWith("t=")) return { error: words.unknownPart + printable(part) + "'" };
+    if (!part.startsWith("t=")) return { error: Tr("bad replay link: unknown part '%s'", printable(part)) };
     const n = part.slice(2);
-    if (!/^\d{1,18}$/.test(n)) return { error: words.tickNotANumber + printable(n) + "'" };
+    if (!/^\d{1,18}$/.test(n)) return { error: Tr("bad replay link: &t= takes a tick, not '%s'", printable(n)) };
     tick = Number(n);
   }
-  if (typeof DecompressionStream !== "function") return { error: words.cannotOpen };
+  if (typeof DecompressionStream !== "function") return { error: words.cannotOpen() };
   const binary = atob(data.replace(/-/g, "+").replace(/_/g, "/"));
   const packed = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; ++i) packed[i] = binary.charCodeAt(i);
@@ -66,12 +64,12 @@ export async function readLink(address) {
 // word their errors each their own way: an error before the last piece was
 // taken is bad data, one only when the end is asked for is a stream cut short.
 async function inflate(packed) {
-  if (packed.length === 0) return { error: words.truncated };
+  if (packed.length === 0) return { error: words.truncated() };
   let stream;
   try {
     stream = new DecompressionStream("deflate-raw");
   } catch (e) {
-    return { error: words.cannotOpen };
+    return { error: words.cannotOpen() };
   }
   const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
   let taken = false;
@@ -90,13 +88,13 @@ async function inflate(packed) {
       size += value.length;
       if (size > LARGEST) {
         reader.cancel().catch(() => {});
-        return { error: words.bomb };
+        return { error: words.bomb() };
       }
       chunks.push(value);
     }
     await writing;
   } catch (e) {
-    return { error: taken ? words.truncated : words.badDeflate };
+    return { error: taken ? words.truncated() : words.badDeflate() };
   }
   const bytes = new Uint8Array(size);
   let at = 0;
@@ -125,21 +123,21 @@ export async function makeLink(bytes, tick) {
 // to the clipboard: the words that say what became of it.
 export async function share(bytes, tick) {
   const link = await makeLink(bytes, tick);
-  if (!link) return words.cannotMake;
+  if (!link) return Tr("this browser cannot make replay links: it has no CompressionStream");
   if (navigator.share) {
     try {
-      await navigator.share({ title: "Pukonbo replay", url: link });
-      return "The replay's link was shared.";
+      await navigator.share({ title: Tr("Pukonbo replay"), url: link });
+      return Tr("The replay's link was shared.");
     } catch (e) {
       if (e && e.name === "AbortError") return "";  // the player closed the sheet
     }
   }
   try {
     await navigator.clipboard.writeText(link);
-    return "The replay's link is copied: paste it anywhere.";
+    return Tr("The replay's link is copied: paste it anywhere.");
   } catch (e) {
     // No clipboard here: the link goes into the address bar, to copy there.
     history.replaceState(null, "", link);
-    return "The browser would not copy the link: it is in the address bar now.";
+    return Tr("The browser would not copy the link: it is in the address bar now.");
   }
 }

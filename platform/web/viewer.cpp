@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/i18n.h"
 #include "replay/state_line.h"
 
 // Implemented in viewer_library.js: the page's bar hears where the replay
@@ -31,8 +32,8 @@ bool PageViewer::Open(Script script, long long tick, WebPlatform& platform, std:
   std::unique_ptr<Viewer> viewer = Viewer::Open(std::move(script), error);
   if (!viewer) return false;
   if (tick > viewer->Total()) {
-    error = "bad replay link: &t=" + std::to_string(tick) + " is past the end, tick " +
-            std::to_string(viewer->Total());
+    error = Tr("bad replay link: &t=%s is past the end, tick %s",
+               {std::to_string(tick), std::to_string(viewer->Total())});
     return false;
   }
   viewer_ = std::move(viewer);

@@ -4,6 +4,7 @@
 // act on the replay only: a game being played never hears them (the game
 // side is viewer.cpp, which draws every tick shown from the viewer's stage).
 const $ = (id) => document.getElementById(id);
+const Tr = window.pukonboTr;  // page.js's: our words in the player's language
 // PageViewer::Command's numbers.
 const TOGGLE = 0, STEP = 1, SEEK = 2, JUMP = 3, FRACTION = 4, SPEED = 5;
 const SPEEDS = ["¼x", "½x", "1x", "2x", "4x", "8x"];
@@ -23,6 +24,10 @@ const act = (command, arg) => Module._pk_view_do(command, arg || 0);
 let panel = null, seek = null, time = null, widest = null, toggle = null, slower = null, faster = null, box = null;
 let active = false, dragging = false, bytes = null, last = "", ended = false;
 let shown = { tick: 0, total: 0, paused: false, speed: 2 };
+// The buttons' words, each [button, its word, what it does]: told again
+// whenever the page's language changes (page.js's Module.words).
+const labels = [];
+let wordsShown;
 
 // m:ss.s of a tick.
 function clock(tick) {
@@ -30,27 +35,39 @@ function clock(tick) {
   return Math.floor(s / 60) + ":" + (s % 60).toFixed(1).padStart(4, "0");
 }
 
-function button(label, name, then) {
-  const b = document.createElement("button");
-  b.type = "button";
-  b.textContent = label;
+function label(b, word, name) {
+  b.textContent = word;
   b.setAttribute("aria-label", name);
   b.title = name;
+}
+
+// A button with a word (or a sign) and what it does, in the player's
+// language when told by a function.
+function button(word, name, then) {
+  const b = document.createElement("button");
+  b.type = "button";
+  labels.push([b, word, name]);
   b.addEventListener("click", then);
   return b;
+}
+
+function relabel() {
+  wordsShown = Module.words;
+  panel.setAttribute("aria-label", Tr("Replay"));
+  seek.setAttribute("aria-label", Tr("Replay position"));
+  for (const [b, word, name] of labels) label(b, word(), name());
+  last = "";  // the time's words and the toggle's are told again
 }
 
 function build() {
   panel = document.createElement("div");
   panel.id = "viewer";
   panel.setAttribute("role", "group");
-  panel.setAttribute("aria-label", "Replay");
   seek = document.createElement("input");
   seek.type = "range";
   seek.id = "seek";
   seek.min = "0";
   seek.step = "1";
-  seek.setAttribute("aria-label", "Replay position");
   // Dragged: the replay goes with the finger; the frames do not pull it back.
   seek.addEventListener("input", () => act(SEEK, Number(seek.value)));
   seek.addEventListener("pointerdown", () => { dragging = true; });
@@ -69,20 +86,24 @@ function build() {
   clockBox.append(time, widest);
   const buttons = document.createElement("div");
   buttons.id = "view-buttons";
-  toggle = button("Pause", "Pause (Space or K)", () => act(TOGGLE));
+  const sign = (text) => () => text;
+  toggle = document.createElement("button");  // its words follow the replay (onShown)
+  toggle.type = "button";
+  toggle.addEventListener("click", () => act(TOGGLE));
   toggle.id = "view-toggle";
-  slower = button("«", "Slower (<)", () => act(SPEED, -1));
-  faster = button("»", "Faster (>)", () => act(SPEED, 1));
+  slower = button(sign("«"), () => Tr("Slower (<)"), () => act(SPEED, -1));
+  faster = button(sign("»"), () => Tr("Faster (>)"), () => act(SPEED, 1));
   buttons.append(
-    button("|◀", "Start (Home)", () => act(SEEK, 0)),
-    button("-5s", "5 seconds back (Left)", () => act(JUMP, -5)),
-    button("◀|", "One tick back (,)", () => act(STEP, -1)),
+    button(sign("|◀"), () => Tr("Start (Home)"), () => act(SEEK, 0)),
+    button(() => Tr("-5s"), () => Tr("5 seconds back (Left)"), () => act(JUMP, -5)),
+    button(sign("◀|"), () => Tr("One tick back (,)"), () => act(STEP, -1)),
     toggle,
-    button("|▶", "One tick on (.)", () => act(STEP, 1)),
-    button("+5s", "5 seconds on (Right)", () => act(JUMP, 5)),
+    button(sign("|▶"), () => Tr("One tick on (.)"), () => act(STEP, 1)),
+    button(() => Tr("+5s"), () => Tr("5 seconds on (Right)"), () => act(JUMP, 5)),
     slower, faster,
-    Object.assign(button("Share", "Share this replay as a link", shareReplay), { id: "view-share" }));
+    Object.assign(button(() => Tr("Share"), () => Tr("Share this replay as a link"), shareReplay), { id: "view-share" }));
   panel.append(seek, clockBox, buttons);
+  relabel();
   $("bar").prepend(panel);
   // The GAME OVER box of the tick shown, over the field: the bar stays usable.
   box = document.createElement("div");
@@ -122,7 +143,7 @@ async function shareReplay() {
     const said = await share.share(bytes, shown.paused && shown.tick > 0 ? shown.tick : -1);
     if (said) note(said);
   } catch (e) {
-    note("cannot share the replay: " + (e && e.message ? e.message : e));
+    note(Tr("cannot share the replay: %s", e && e.message ? e.message : e));
   }
 }
 
@@ -140,6 +161,7 @@ function close() {
 // Called by the game (viewer_library.js) at every frame of a replay.
 function onShown(tick, total, paused, speed, title, text) {
   shown = { tick, total, paused, speed };
+  if (Module.words !== wordsShown) relabel();
   const key = [tick, total, paused, speed, title].join();
   if (key === last) return;
   last = key;
@@ -148,13 +170,15 @@ function onShown(tick, total, paused, speed, title, text) {
     seek.value = String(tick);
   }
   // Broken between its parts only, never inside a time or "tick 300".
+  const ticks = (n) => Tr("tick %s", n).replace(/ /g, "\u00a0");
   const where = clock(tick) + " / " + clock(total);
-  time.textContent = where + " · tick\u00a0" + tick + " · " + SPEEDS[speed];
-  widest.textContent = clock(total) + " / " + clock(total) + " · tick\u00a0" + total + " · " + SPEEDS[speed];
-  seek.setAttribute("aria-valuetext", clock(tick) + " of " + clock(total) + ", tick " + tick + " of " + total +
-    (paused ? ", paused" : "") + ", speed " + SPEEDS[speed]);
-  toggle.textContent = paused ? "Play" : "Pause";
-  toggle.setAttribute("aria-label", (paused ? "Play" : "Pause") + " (Space or K)");
+  time.textContent = where + " · " + ticks(tick) + " · " + SPEEDS[speed];
+  widest.textContent = clock(total) + " / " + clock(total) + " · " + ticks(total) + " · " + SPEEDS[speed];
+  seek.setAttribute("aria-valuetext", paused ?
+    Tr("%1$s of %2$s, tick %3$s of %4$s, paused, speed %5$s", clock(tick), clock(total), tick, total, SPEEDS[speed]) :
+    Tr("%1$s of %2$s, tick %3$s of %4$s, speed %5$s", clock(tick), clock(total), tick, total, SPEEDS[speed]));
+  if (paused) label(toggle, Tr("Play"), Tr("Play (Space or K)"));
+  else label(toggle, Tr("Pause"), Tr("Pause (Space or K)"));
   slower.disabled = speed === 0;
   faster.disabled = speed === SPEEDS.length - 1;
   box.hidden = title === null;
@@ -164,7 +188,7 @@ function onShown(tick, total, paused, speed, title, text) {
   // Reaching the end is said once, as the whole replay has played.
   const atEnd = tick === total;
   if (atEnd && !ended) {
-    Module.replays.note(title === null ? "The replay has ended before the game did." : "The replay has ended.");
+    Module.replays.note(title === null ? Tr("The replay has ended before the game did.") : Tr("The replay has ended."));
   }
   ended = atEnd;
 }

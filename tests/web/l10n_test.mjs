@@ -1,13 +1,15 @@
 // The page in Japanese, in headless Chromium with a Japanese locale: its own
-// words (buttons, notes, a replay's refusal) come from ja.json, made from
-// po/ja.po at build time, while the game's drawn texts and box stay as they
-// are; the choice in the page is remembered; English is the fallback, and
-// an English browser never fetches the table.
+// words (buttons, notes, a replay's refusal, the replay viewer's bar and a
+// replay link's words) come from ja.json, made from po/ja.po at build time,
+// while the game's drawn texts and box stay as they are; the choice in the
+// page is remembered; English is the fallback, and an English browser never
+// fetches the table.
 //   node tests/web/l10n_test.mjs SITE_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { session, state, watch } from './serve.mjs';
 
 const [site] = process.argv.slice(2);
@@ -17,6 +19,9 @@ if (!site) {
 }
 const replays = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'replays');
 const { base, browser, check, problems, run } = await session({ '/': site });
+// A golden replay as a link's fragment (raw DEFLATE, base64url): a game to
+// its GAME OVER at tick 1,107.
+const goodLink = '#r=' + zlib.deflateRawSync(fs.readFileSync(path.join(replays, 'bus_route.script'))).toString('base64url');
 
 // A page on held ticks, once its replay buttons are ready; tables lists the
 // language tables it asked for.
@@ -30,6 +35,20 @@ async function open(context) {
   return { page, tables };
 }
 const inJapanese = (page) => page.waitForFunction(() => document.documentElement.lang === 'ja');
+const note = (page) => page.evaluate(() => {
+  const n = document.getElementById('replay-note');
+  return n.hidden ? '' : n.textContent;
+});
+// The replay bar's words: each button's word and what it does (its name and
+// title), the time, and what a screen reader hears of the slider.
+const barWords = (page) =>
+  page.evaluate(() => ({
+    buttons: Array.from(document.querySelectorAll('#view-buttons button'),
+      (b) => [b.textContent, b.getAttribute('aria-label'), b.title]),
+    time: document.getElementById('view-time').textContent,
+    position: document.getElementById('seek').getAttribute('aria-valuetext'),
+    bar: document.getElementById('viewer').getAttribute('aria-label'),
+  }));
 const text = (page, id) => page.evaluate((id) => document.getElementById(id).textContent.trim(), id);
 const words = (page) =>
   page.evaluate(() => ({
@@ -105,6 +124,69 @@ await run(async () => {
     await page.waitForFunction(() => !document.getElementById('replay-note').hidden);
     assert.equal(await text(page, 'replay-note'), "bad.txt: 2 行目: 'jump' というコマンドはありません");
     assert.equal(await page.evaluate(() => Module._pk_replay_state()), 0);
+    await page.close();
+  });
+
+  await check('a replay link in Japanese: the note, the bar, its time and its sharing', async () => {
+    const context = await browser.newContext({ locale: 'ja-JP', viewport: { width: 800, height: 700 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
+    const { page } = await open(context);
+    await inJapanese(page);
+    // Paused at tick 64 (one second), as a link with &t= opens.
+    await page.evaluate((l) => { location.hash = l; }, goodLink + '&t=64');
+    await page.waitForFunction(() => Module._pk_replay_state() !== 0 && pukonboTest.state().tick === 64);
+    assert.equal(await note(page), 'リンクのリプレイです。キーは効きません。');
+    const paused = await barWords(page);
+    assert.deepEqual(paused.buttons, [
+      ['|◀', '最初へ (Home)', '最初へ (Home)'],
+      ['-5 秒', '5 秒戻る (Left)', '5 秒戻る (Left)'],
+      ['◀|', '1 ティック戻る (,)', '1 ティック戻る (,)'],
+      ['再生', '再生 (Space か K)', '再生 (Space か K)'],
+      ['|▶', '1 ティック進む (.)', '1 ティック進む (.)'],
+      ['+5 秒', '5 秒進む (Right)', '5 秒進む (Right)'],
+      ['«', '遅く (<)', '遅く (<)'],
+      ['»', '速く (>)', '速く (>)'],
+      ['共有', 'このリプレイをリンクで共有', 'このリプレイをリンクで共有'],
+    ]);
+    assert.equal(paused.time, '0:01.0 / 0:17.3 · ティック\u00a064 · 1x');
+    assert.equal(paused.position, '0:17.3 中 0:01.0、1107 ティック中 64 ティック目、一時停止中、速さ 1x');
+    assert.equal(paused.bar, 'リプレイ');
+    await page.click('#view-toggle');
+    await page.waitForFunction(() => document.getElementById('view-toggle').textContent === '一時停止');
+    assert.equal(await page.getAttribute('#view-toggle', 'aria-label'), '一時停止 (Space か K)');
+    assert.doesNotMatch(await page.getAttribute('#seek', 'aria-valuetext'), /一時停止中/);
+    await page.click('#view-toggle');
+    await page.click('#view-share');
+    await page.waitForFunction(() => /コピー/.test(document.getElementById('replay-note').textContent));
+    assert.equal(await note(page), 'リプレイのリンクをコピーしました。どこにでも貼り付けられます。');
+    // English chosen while the replay is watched: the bar follows at once.
+    await page.selectOption('#language', 'en');
+    await page.waitForFunction(() => document.getElementById('view-share').textContent === 'Share');
+    assert.deepEqual((await barWords(page)).buttons.slice(2, 4),
+      [['◀|', 'One tick back (,)', 'One tick back (,)'], ['Play', 'Play (Space or K)', 'Play (Space or K)']]);
+    await context.close();
+  });
+
+  await check("bad replay links' words in Japanese, the desktop's and the page's", async () => {
+    const { page } = await open(ja);
+    await inJapanese(page);
+    const notAReplay = '#r=' + zlib.deflateRawSync(Buffer.from('jump 2\n')).toString('base64url');
+    const rows = [
+      ['#r=seed 7', '正しくないリプレイのリンクです: #r= の後が base64url ではありません'],
+      ['#r=A', '正しくないリプレイのリンクです: 途中で切れています'],
+      ['#r=_w', '正しくないリプレイのリンクです: データが DEFLATE ではありません'],
+      [goodLink + '&t=ten', "正しくないリプレイのリンクです: &t= にはティックを書きます ('ten' ではありません)"],
+      [goodLink + '&speed=2', "正しくないリプレイのリンクです: 不明な部分 'speed=2' があります"],
+      [notAReplay, "リンク: 1 行目: 'jump' というコマンドはありません"],
+      [goodLink + '&t=1108', 'リンク: 正しくないリプレイのリンクです: &t=1108 は最後のティック 1107 より後です'],
+    ];
+    for (const [link, words] of rows) {
+      await page.evaluate((l) => { location.hash = l; }, link);
+      await page.waitForFunction((w) => document.getElementById('replay-note').textContent === w, words)
+        .catch(async () => assert.fail(`${link.slice(0, 40)}: the page said '${await note(page)}', not '${words}'`));
+      assert.equal(await page.evaluate(() => Module._pk_replay_state()), 0, link.slice(0, 40));
+      await page.evaluate(() => { location.hash = ''; });
+    }
     await page.close();
   });
 
