@@ -2,7 +2,7 @@
 // (every message accented and longer, po/pseudo.py, asked for through the
 // test hook's ?language=), in the layouts as a table. In each, every state
 // with words (playing, paused, the GAME OVER box, "Play again", the score
-// table) must fit: no element's content wider than its box in the bar, the
+// table, a replay link watched with its bar) must fit: no element's content wider than its box in the bar, the
 // header, the pause band, the buttons and the dialogs, no button's text cut,
 // nothing outside the window, no scrolling (but in a dialog too tall for
 // the window, which scrolls inside itself), and the field at a whole factor;
@@ -12,7 +12,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { gameFile } from './links.mjs';
 import { session, watch } from './serve.mjs';
 
 const [site, table] = process.argv.slice(2);
@@ -21,6 +23,8 @@ if (!site || !table) {
   process.exit(2);
 }
 const pseudo = JSON.parse(fs.readFileSync(table, 'utf8'));
+// A replay link, paused at tick 300 with the bar up.
+const link = '#r=' + zlib.deflateRawSync(fs.readFileSync(gameFile)).toString('base64url') + '&t=300';
 const { base, browser, check, problems, run } = await session({ '/': site });
 const phone = (width, height, dpr) => ({ viewport: { width, height }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
 
@@ -97,7 +101,7 @@ await run(async () => {
     for (const [english, text] of Object.entries(pseudo)) assert.ok(text.length >= english.length * 1.5, text);
   });
   for (const [name, options, insets, minimumFont, tableWhole] of rows) {
-    await check(`${name}: the longer words fit, playing, paused, at GAME OVER and in the score table`, async () => {
+    await check(`${name}: the longer words fit, playing, paused, at GAME OVER, in the score table and in a replay's bar`, async () => {
       let context, profile = null;
       if (minimumFont) {
         // A minimum font size is a profile's preference.
@@ -144,6 +148,13 @@ await run(async () => {
         if (tableWhole)
           assert.ok(await page.evaluate(() => { const b = document.getElementById('board'); return b.scrollHeight <= b.clientHeight + 1; }),
             `${name}: the score table scrolls`);
+        await page.goto(`${base}/?test=hold&language=en-XA&visit=replay${link}`);
+        await page.waitForFunction(() => {
+          const seek = document.getElementById('seek');
+          return seek && seek.value === '300' && getComputedStyle(document.getElementById('viewer')).display !== 'none' &&
+            document.getElementById('viewer').getBoundingClientRect().height > 0;
+        });
+        assert.deepEqual(await faults(page), [], `${name}, a replay watched`);
       } finally {
         await context.close();
         if (profile) fs.rmSync(profile, { recursive: true, force: true });
