@@ -264,13 +264,23 @@ fi
 # The close box of the window's frame (client-side decorations, drawn by
 # libdecor) ends the game with status 0. A new game each try, closed as soon
 # as it shows: a GAME OVER box placed over that close box is not its fault.
+# The frame may be drawn a moment after the field, or the window placed
+# again: a click that ended nothing is made again where the field is then,
+# the pointer coming in from outside weston's window so that weston hears
+# its place whole.
 kill "$GAME_PID" 2>/dev/null; wait "$GAME_PID" 2>/dev/null
 for try in 1 2 3; do
   start_game
-  box=$(field_box) || fail "the game's window never showed on Wayland"
-  IFS=x+ read -r _ _ fx fy <<<"$box"
-  xdotool mousemove $((fx + 353 - 12)) $((fy - 12)) click 1
-  wait_exit "$GAME_PID" 5000; status=$?
+  status=124
+  for click in 1 2 3 4 5; do
+    box=$(field_box) || break
+    IFS=x+ read -r _ _ fx fy <<<"$box"
+    xdotool mousemove $OFF_X $OFF_Y mousemove $((fx + 353 - 12)) $((fy - 12)) click 1
+    wait_exit "$GAME_PID" 3000; status=$?
+    [ $status -ne 124 ] && break
+    capture "$SCRATCH/screen.png"
+    box_showing && break
+  done
   [ $status -eq 0 ] && break
   capture "$SCRATCH/screen.png"
   box_showing && [ $try -lt 3 ] && { kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null; continue; }
