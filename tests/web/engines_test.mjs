@@ -641,7 +641,9 @@ async function settings(name) {
           if (game) {
             await d.goto(`${server.base}/?test=hold&viewer=${width}${game.link}&t=300`);
             for (const deadline = Date.now() + kWaitMs;
-              !(await d.evaluate(() => window.Module?._pk_replay_state?.() > 0 && !document.getElementById('viewer').hidden)); await sleep(50)) {
+              // The game's calls answer once it has started (pukonboTest is there).
+              !(await d.evaluate(() => window.pukonboTest !== undefined && Module._pk_replay_state() > 0 &&
+                !document.getElementById('viewer').hidden)); await sleep(50)) {
               if (Date.now() > deadline) assert.fail('no replay within 90 s');
             }
             await fits(`${width} x ${height}, a replay`);

@@ -164,7 +164,8 @@ await run(async () => {
     const again = await context.newPage();
     watch(again, problems);
     await again.goto(link);
-    await again.waitForFunction(() => window.Module && Module._pk_replay_state && Module._pk_replay_state() !== 0);
+    // The game's calls answer once it has started (pukonboTest is there).
+    await again.waitForFunction(() => window.pukonboTest !== undefined && Module._pk_replay_state() !== 0);
     assert.deepEqual(await state(again), expected.byTick[300]);
     assert.equal(await again.textContent('#view-buttons button[aria-label$="(Space or K)"]'), 'Play');
     await again.close();
