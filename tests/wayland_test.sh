@@ -458,7 +458,10 @@ for try in 1 2 3 4 5 6 7; do
     fail "the recording does not end on a whole line: $(tail -c 40 "$SCRATCH/wl.rec")"
   "$REPLAY" "$SCRATCH/wl.rec" >/dev/null 2>"$SCRATCH/replay.err" ||
     fail "pukonbo-replay refuses the recording: $(cat "$SCRATCH/replay.err")"
-  { echo "trace on"; cat "$SCRATCH/wl.rec"; } | "$REPLAY" >"$SCRATCH/states"
+  # The start counts too: the recording is on disk from its first tick, and
+  # a game stopped then (its frame waiting on a busy compositor) still shows
+  # the town as it opened.
+  { echo state; echo "trace on"; cat "$SCRATCH/wl.rec"; } | "$REPLAY" >"$SCRATCH/states"
   python3 "$HERE/frame_check.py" "$SCRATCH/last.png" 1 none "$SCRATCH/states" "$HERE/../pictures/src" 9 \
     >"$SCRATCH/check"
   case $? in

@@ -110,7 +110,8 @@ check_recording() {
   [ -s "$1" ] || fail "the recording $1 is empty"
   [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording does not end on a whole line: $(tail -c 40 "$1")"
   "$replay" "$1" >/dev/null 2>"$work/replay.err" || fail "pukonbo-replay refuses the recording: $(cat "$work/replay.err")"
-  { echo "trace on"; cat "$1"; } | "$replay" >"$work/states" 2>/dev/null
+  # The start counts too: the recording is on disk from its first tick.
+  { echo state; echo "trace on"; cat "$1"; } | "$replay" >"$work/states" 2>/dev/null
   ticks=$(awk '$1 == "tick" { n += (NF > 1 ? $2 : 1) } END { print n + 0 }' "$1")
   python3 "$(dirname "$0")/frame_check.py" "$2" 1 none "$work/states" "$pictures" "$3" >"$work/check"
   case $? in
